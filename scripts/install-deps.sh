@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build, the tests and the run script need
+# and is still missing. Safe to run again: it does nothing when all is there.
+set -euo pipefail
+
+need=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_cmd x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64-posix mingw-w64-tools)
+have_cmd cmake    || need+=(cmake)
+have_cmd make     || need+=(make)
+have_cmd wine     || need+=(wine)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+have_cmd xvfb-run || need+=(xvfb)
+have_cmd xauth    || need+=(xauth)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+have_cmd import   || need+=(imagemagick)
+have_cmd xwininfo || need+=(x11-utils)
+have_cmd xdotool  || need+=(xdotool)
+
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
+fi

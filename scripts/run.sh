@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program under Wine. Without a display
+# it runs in a virtual one, saves a screenshot of the window and ends the program.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+
+app="$root/build/app"
+mkdir -p "$app/Tools"
+cp "$root/build/zhfWinMediforge.exe" "$app/"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$root/scripts/wine-run.sh" "$app/zhfWinMediforge.exe"
+fi
+
+shot="$root/build/screenshot.png"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  "$1/scripts/wine-run.sh" "$2/zhfWinMediforge.exe" &
+  for i in $(seq 1 60); do
+    sleep 1
+    xdotool search --name "ZEITHOF Windows-Mediforge 4.0" >/dev/null 2>&1 && break
+  done
+  sleep 3
+  import -window root "$3"
+  wid=$(xdotool search --name "ZEITHOF Windows-Mediforge 4.0" | head -n 1)
+  [ -n "$wid" ] && xdotool windowclose "$wid" || true
+  wait
+' _ "$root" "$app" "$shot" || true
+WINEPREFIX="$root/build/wineprefix" wineserver -k 2>/dev/null || true
+echo "No display: the program ran in a virtual display. Screenshot: $shot"

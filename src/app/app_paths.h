@@ -1,0 +1,27 @@
+#pragma once
+// The program folder and the paths below it.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Adds a backslash unless the text already ends in one.
+std::wstring IncludeTrailingBackslash(std::wstring path);
+
+// The folder of the running program, with exactly one trailing backslash.
+std::wstring AppDirFromExePath(std::wstring_view exePath);
+
+bool ContainsBlank(std::wstring_view path);
+
+// Working folders created below the program folder at start-up, in this order.
+inline constexpr std::array<const wchar_t*, 3> kWorkingFolders = {L"Files", L"ISO", L"WIM"};
+
+inline constexpr const wchar_t* kSettingsFile = L"Tools\\zhfWinMediforge_settings.xml";
+inline constexpr const wchar_t* kEiTemplateFile = L"Tools\\ei.cfg";
+
+inline constexpr const wchar_t* kBlankPathMessage =
+    L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
+    L"\"C:\\zhfWinMediforge\". Abbruch.";
+
+}  // namespace app

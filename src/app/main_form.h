@@ -1,0 +1,104 @@
+#pragma once
+// The main window: header, menu, page area and status line; the pages hang below it and
+// use its shared services.
+#include <memory>
+#include <string>
+
+#include "platform/settings_store.h"
+#include "ui/builder.h"
+#include "ui/split_view.h"
+
+namespace media {
+class SourcePage;
+class IsoPage;
+class EiCfgPages;
+}  // namespace media
+namespace imaging {
+class WimCapturePage;
+}
+
+namespace app {
+
+class ToolsPage;
+
+// One entry of the menu: its action, caption, the page it shows and its icon.
+struct MenuAction {
+  const wchar_t* action;
+  const wchar_t* caption;
+  int pageIndex;
+  ui::Painter icon;
+};
+extern const MenuAction kMenuActions[8];
+
+// The pages of the main page control in index order.
+struct MainPage {
+  const wchar_t* component;
+  const wchar_t* caption;
+};
+extern const MainPage kMainPages[8];
+
+class TForm1 : public ui::CustomWindow {
+ public:
+  static constexpr int kClientWidth = 836;
+  static constexpr int kClientHeight = 529;
+  static constexpr const wchar_t* kCaption = L"ZEITHOF Windows-Mediforge 4.0";
+
+  // Creates the window (hidden) and runs the creation handler. exePath is the running
+  // program's full path; the program folder is taken from it.
+  explicit TForm1(const std::wstring& exePath);
+  ~TForm1() override;
+
+  // Shows the window; the first time, the stored settings are restored before the show
+  // handler runs.
+  void Show();
+
+  // Shared services of the pages.
+  const std::wstring& AppDir() const { return appDir_; }
+  ui::ControlRegistry& Controls() { return controls_; }
+  template <class T>
+  T& Get(std::wstring_view name) {
+    return controls_.Get<T>(name);
+  }
+  ui::StatusBar& StatusBar() { return *statusBar_; }
+  ui::PageControl& PageControl1() { return *pageControl1_; }
+  ui::SplitView& SV() { return *sv_; }
+  ui::CategoryButtons& CategoryButtons1() { return *categoryButtons_; }
+  platform::SettingsStore& Settings() { return settings_; }
+  ToolsPage& Tools() { return *tools_; }
+
+  // Handlers.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void imgMenuClick();
+  void ExecuteAction(size_t index);
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void CreateFrame();
+  void CreatePages();
+  void SaveFormState();
+  void OnFocus(HWND focused);
+
+  std::wstring exePath_;
+  std::wstring appDir_;
+  platform::SettingsStore settings_;
+  ui::ControlRegistry controls_;
+  ui::Panel* panel1_ = nullptr;
+  ui::SplitView* sv_ = nullptr;
+  ui::CategoryButtons* categoryButtons_ = nullptr;
+  ui::PageControl* pageControl1_ = nullptr;
+  ui::StatusBar* statusBar_ = nullptr;
+  std::unique_ptr<ToolsPage> tools_;
+  std::unique_ptr<media::SourcePage> source_;
+  std::unique_ptr<media::IsoPage> iso_;
+  std::unique_ptr<media::EiCfgPages> eiCfg_;
+  std::unique_ptr<imaging::WimCapturePage> wimCapture_;
+  bool shownOnce_ = false;
+  bool formStateSaved_ = false;
+  bool focusInTools_ = false;
+};
+
+}  // namespace app

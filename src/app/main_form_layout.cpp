@@ -1,0 +1,57 @@
+// What the main window shows: its pages, its menu and its header.
+#include "app/main_form.h"
+#include "app/pictures.h"
+
+namespace app {
+
+const MainPage kMainPages[8] = {
+    {L"TabSheet1", L"1. Vorbereitungen"}, {L"tabISO", L"2a. ISO-Datei"},   {L"TabSheet3", L"2b. USB-Stick"},
+    {L"TabSheet4", L"Tools"},             {L"tabDownloads", L"Downloads"}, {L"tabUpdates", L"Updates"},
+    {L"TabSheet2", L"Log ansehen"},       {L"TabSheet11", L"Setup-Medium"},
+};
+
+const MenuAction kMenuActions[8] = {
+    {L"actPrepare", L"Vorbereitungen", 0, DrawPrepareIcon},
+    {L"actISO", L"ISO-Datei", 1, DrawIsoIcon},
+    {L"actUSB", L"USB-Stick", 2, DrawUsbIcon},
+    {L"actUpdates", L"Updates", 5, DrawUpdatesIcon},
+    {L"actDownloads", L"Downloads", 4, DrawDownloadsIcon},
+    {L"actSetup", L"Setup-Medium", 7, DrawSetupIcon},
+    {L"actTools", L"Tools", 3, DrawToolsIcon},
+    {L"actLog", L"Log", 6, DrawLogIcon},
+};
+
+namespace {
+
+using ui::Kind;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr ui::FontSpec kHeaderFont{L"Segoe UI", 48, false, false};
+constexpr ui::FontSpec kHeaderFontBold{L"Segoe UI", 48, true, false};
+constexpr ui::FontSpec kHelpFont{L"Segoe UI", 15, true, false};
+
+const ui::ControlRow<TForm1> kHeaderRows[] = {
+    {{.kind = Kind::Panel, .name = L"Panel2", .parent = L"Panel1", .w = TForm1::kClientWidth, .h = 71,
+      .background = kBlack}},
+    {{.kind = Kind::Picture, .name = L"Image1", .parent = L"Panel2", .x = 61, .y = 21, .w = 145, .h = 33,
+      .background = kBlack, .picture = DrawLogo}},
+    {{.kind = Kind::Label, .name = L"Label5", .parent = L"Panel2", .x = 212, .y = 2, .text = L"Windows-",
+      .font = kHeaderFont, .colour = kWhite}},
+    {{.kind = Kind::Label, .name = L"Label14", .parent = L"Panel2", .x = 425, .y = 2, .text = L"MediForge",
+      .font = kHeaderFontBold, .colour = kWhite}},
+    {{.kind = Kind::Picture, .name = L"imgMenu", .parent = L"Panel2", .x = 8, .y = 22, .w = 32, .h = 32,
+      .flags = ui::kHandCursor, .background = kBlack, .picture = DrawMenuIcon},
+     &TForm1::imgMenuClick},
+};
+
+const ui::ControlRow<TForm1> kMenuRows[] = {
+    {{.kind = Kind::LinkLabel, .name = L"JvLinkLabel6", .parent = L"SV", .x = 6, .y = 356, .w = 44, .h = 22,
+      .text = L"Hilfe", .font = kHelpFont, .colour = kWhite, .background = kBlack}},
+};
+
+}  // namespace
+
+void BuildHeader(TForm1& form) { ui::BuildControls<TForm1>(form.Controls(), form, form, kHeaderRows); }
+void BuildMenuLinks(TForm1& form) { ui::BuildControls<TForm1>(form.Controls(), form, form, kMenuRows); }
+
+}  // namespace app

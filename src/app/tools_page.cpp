@@ -1,0 +1,106 @@
+#include "app/tools_page.h"
+
+#include "app/app_paths.h"
+#include "app/main_form.h"
+#include "app/pictures.h"
+#include "app/tools_menu.h"
+#include "platform/file_system.h"
+#include "ui/dpi.h"
+
+namespace app {
+
+const ToolsSubPage kToolsSubPages[10] = {
+    {L"TabSheet5", L"Ei.cfg-Vorlage bearbeiten", L"Image2", 3, 0},
+    {L"TabSheet8", L"Ei.cfg aus \"Sources\"", L"Image3", 3, 0},
+    {L"TabSheet6", L"ESD/UUPs-konvertieren", L"Image4", 3, 0},
+    {L"TabSheet9", L"WIM erfassen", L"Image6", 2, 3},
+    {L"Setup", L"Setup", L"Image7", 0, 0},
+    {L"tabCPUCheck", L"CPU-Check", L"Image8", 3, 0},
+    {L"TabSheet13", L"Update reparieren", L"Image9", 0, 0},
+    {L"TabSheet15", L"VHD erstellen", L"Image11", 3, 0},
+    {L"TabSheet10", L"Easy-Dism", L"Image12", 1, 0},
+    {L"TabSheet7", L"Treiber-Backup", L"Image5", 0, 0},
+};
+
+namespace {
+
+constexpr int kDeclaredSubPage = 4;  // "Setup"
+constexpr COLORREF kPageColour = RGB(255, 255, 255);
+
+}  // namespace
+
+ToolsPage::ToolsPage(TForm1& form, ui::TabPage& tabSheet4) : form_(form) {
+  ui::ControlRegistry& controls = form.Controls();
+  const UINT dpi = ui::DpiOf(tabSheet4.Handle());
+  auto scaled = [dpi](int x, int y, int w, int h) {
+    return RECT{ui::Scale(x, dpi), ui::Scale(y, dpi), ui::Scale(x + w, dpi), ui::Scale(y + h, dpi)};
+  };
+
+  pageControl2_ = &controls.Add(std::make_unique<ui::PageControl>(L"PageControl2", tabSheet4.Handle(),
+                                                                  scaled(3, 4, 686, 496), ui::PageControl::Tabs::Hidden,
+                                                                  kPageColour));
+  pageControl2_->SetDesign({3, 4, 686, 496});
+  for (const ToolsSubPage& sub : kToolsSubPages) {
+    ui::TabPage& page = pageControl2_->AddPage(sub.component, sub.caption);
+    controls.Register(page);
+    const ui::ControlRow<ToolsPage> backIcon[] = {
+        {{.kind = ui::Kind::Picture, .name = sub.backIcon, .x = sub.iconX, .y = sub.iconY, .w = 47, .h = 48,
+          .flags = ui::kHandCursor, .picture = DrawBackIcon},
+         &ToolsPage::Image2Click},
+    };
+    ui::BuildControls<ToolsPage>(controls, page, *this, backIcon);
+  }
+  pageControl2_->Page(7).onShow = [this] { TabSheet15Show(); };
+  pageControl2_->SetActivePageIndex(kDeclaredSubPage);
+
+  menuPanel_ = &controls.Add(std::make_unique<ui::Panel>(L"pnlToolsMenu", tabSheet4.Handle(), RECT{0, 0, 10, 10},
+                                                         kPageColour));
+  menuPanel_->align = ui::Align::Client;
+  htLabel_ = &controls.Add(std::make_unique<ui::LinkList>(L"HtLabel1", menuPanel_->Handle(), RECT{0, 0, 10, 10}));
+  htLabel_->align = ui::Align::Client;
+  htLabel_->onUrlClick = [this](const std::wstring& href) { HtLabel1UrlClick(href); };
+  htLabel_->SetText(L"HtLabel1");
+  // The menu lies above the sub-pages and hides them while it is shown.
+  SetWindowPos(menuPanel_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RECT area{};
+  GetClientRect(tabSheet4.Handle(), &area);
+  SendMessageW(tabSheet4.Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+}
+
+void ToolsPage::actToolsExecute() {
+  // The text is built piece by piece, each time from what the label holds.
+  const std::vector<std::wstring> pieces = ToolsMenuPieces();
+  htLabel_->SetText(pieces.front());
+  for (size_t i = 1; i < pieces.size(); ++i) htLabel_->SetText(htLabel_->Text() + pieces[i]);
+  const UINT dpi = ui::DpiOf(htLabel_->Handle());
+  SetWindowPos(htLabel_->Handle(), nullptr, 0, 0, ui::Scale(578, dpi), ui::Scale(200, dpi),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT area{};
+  GetClientRect(menuPanel_->Handle(), &area);  // the label fills the panel again
+  SendMessageW(menuPanel_->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+  menuPanel_->SetVisible(true);
+  form_.PageControl1().SetActivePageIndex(3);
+  LoadEiTemplate();
+}
+
+void ToolsPage::HtLabel1UrlClick(const std::wstring& href) {
+  for (const ToolsLink& link : kToolsLinks) {
+    if (href == link.key) {
+      form_.PageControl1().SetActivePageIndex(3);
+      pageControl2_->SetActivePageIndex(link.subPage);
+    }
+  }
+  menuPanel_->SetVisible(false);
+  LoadEiTemplate();
+}
+
+void ToolsPage::Image2Click() { menuPanel_->SetVisible(true); }
+
+void ToolsPage::TabSheet4Enter() { LoadEiTemplate(); }
+
+void ToolsPage::LoadEiTemplate() {
+  const std::wstring path = form_.AppDir() + kEiTemplateFile;
+  if (platform::FileExists(path)) form_.Get<ui::Memo>(L"memEi").SetLines(platform::ReadTextLines(path));
+}
+
+}  // namespace app

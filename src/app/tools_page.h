@@ -1,0 +1,43 @@
+#pragma once
+// The Tools page: a list of ten links, each opening one tool sub-page, and a back icon on
+// every sub-page that returns to the list.
+#include <string>
+
+#include "ui/builder.h"
+
+namespace app {
+
+class TForm1;
+
+struct ToolsSubPage {
+  const wchar_t* component;
+  const wchar_t* caption;
+  const wchar_t* backIcon;
+  int iconX, iconY;
+};
+extern const ToolsSubPage kToolsSubPages[10];
+
+class ToolsPage {
+ public:
+  ToolsPage(TForm1& form, ui::TabPage& tabSheet4);
+
+  void actToolsExecute();
+  void HtLabel1UrlClick(const std::wstring& href);
+  void Image2Click();
+  void TabSheet4Enter();
+  void TabSheet15Show() {}
+  // Replaces the template editor's lines with "Tools\ei.cfg" when that file exists.
+  void LoadEiTemplate();
+
+  ui::PageControl& PageControl2() { return *pageControl2_; }
+  ui::Panel& pnlToolsMenu() { return *menuPanel_; }
+  ui::LinkList& HtLabel1() { return *htLabel_; }
+
+ private:
+  TForm1& form_;
+  ui::PageControl* pageControl2_ = nullptr;
+  ui::Panel* menuPanel_ = nullptr;
+  ui::LinkList* htLabel_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,316 @@
+#include "platform/settings_document.h"
+
+#include <charconv>
+#include <cwctype>
+
+#include "platform/utf8.h"
+
+namespace platform {
+
+const XmlElement* XmlElement::Child(std::wstring_view childName) const {
+  for (const XmlElement& c : children)
+    if (c.name == childName) return &c;
+  return nullptr;
+}
+
+XmlElement& XmlElement::ChildOrNew(std::wstring_view childName) {
+  for (XmlElement& c : children)
+    if (c.name == childName) return c;
+  children.push_back(XmlElement{std::wstring(childName), {}, {}});
+  return children.back();
+}
+
+namespace {
+
+class XmlReader {
+ public:
+  explicit XmlReader(std::wstring_view text) : s_(text) {}
+
+  std::optional<XmlElement> Document() {
+    if (!SkipMisc()) return std::nullopt;
+    if (!Peek(L"<")) return std::nullopt;
+    auto root = Element();
+    if (!root) return std::nullopt;
+    if (!SkipMisc() || pos_ != s_.size()) return std::nullopt;
+    return root;
+  }
+
+ private:
+  bool Peek(std::wstring_view what) const { return s_.substr(pos_, what.size()) == what; }
+  bool AtEnd() const { return pos_ >= s_.size(); }
+
+  void SkipSpace() {
+    while (!AtEnd() && std::iswspace(static_cast<wint_t>(s_[pos_]))) ++pos_;
+  }
+
+  bool SkipPast(std::wstring_view terminator) {
+    const size_t at = s_.find(terminator, pos_);
+    if (at == std::wstring_view::npos) return false;
+    pos_ = at + terminator.size();
+    return true;
+  }
+
+  // Declaration, processing instructions, comments and white space outside the root.
+  bool SkipMisc() {
+    for (;;) {
+      SkipSpace();
+      if (Peek(L"<?")) {
+        if (!SkipPast(L"?>")) return false;
+      } else if (Peek(L"<!--")) {
+        if (!SkipPast(L"-->")) return false;
+      } else if (Peek(L"<!")) {
+        return false;  // no document type declarations
+      } else {
+        return true;
+      }
+    }
+  }
+
+  static bool IsNameChar(wchar_t c) {
+    return std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c == L'-' || c == L'.' || c == L':' || c > 0x7F;
+  }
+
+  std::wstring Name() {
+    const size_t start = pos_;
+    while (!AtEnd() && IsNameChar(s_[pos_])) ++pos_;
+    return std::wstring(s_.substr(start, pos_ - start));
+  }
+
+  bool Entity(std::wstring& out) {
+    const size_t end = s_.find(L';', pos_);
+    if (end == std::wstring_view::npos || end - pos_ > 12) return false;
+    const std::wstring_view ref = s_.substr(pos_ + 1, end - pos_ - 1);
+    pos_ = end + 1;
+    if (ref == L"lt") out.push_back(L'<');
+    else if (ref == L"gt") out.push_back(L'>');
+    else if (ref == L"amp") out.push_back(L'&');
+    else if (ref == L"quot") out.push_back(L'"');
+    else if (ref == L"apos") out.push_back(L'\'');
+    else if (ref.size() > 1 && ref[0] == L'#') {
+      unsigned long cp = 0;
+      const bool hex = ref[1] == L'x' || ref[1] == L'X';
+      std::string digits;
+      for (wchar_t c : ref.substr(hex ? 2 : 1)) {
+        if (c > 0x7F) return false;
+        digits.push_back(static_cast<char>(c));
+      }
+      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+      if (ec != std::errc() || p != digits.data() + digits.size() || digits.empty() || cp == 0 || cp > 0x10FFFF)
+        return false;
+      if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+      AppendCodePoint(out, static_cast<char32_t>(cp));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool AttributeValue() {
+    if (AtEnd()) return false;
+    const wchar_t quote = s_[pos_];
+    if (quote != L'"' && quote != L'\'') return false;
+    const size_t end = s_.find(quote, pos_ + 1);
+    if (end == std::wstring_view::npos) return false;
+    pos_ = end + 1;
+    return true;
+  }
+
+  std::optional<XmlElement> Element() {
+    if (++depth_ > 64) return std::nullopt;
+    ++pos_;  // '<'
+    XmlElement element;
+    element.name = Name();
+    if (element.name.empty()) return std::nullopt;
+    for (;;) {
+      SkipSpace();
+      if (Peek(L"/>")) {
+        pos_ += 2;
+        --depth_;
+        return element;
+      }
+      if (Peek(L">")) {
+        ++pos_;
+        break;
+      }
+      if (Name().empty()) return std::nullopt;
+      SkipSpace();
+      if (!Peek(L"=")) return std::nullopt;
+      ++pos_;
+      SkipSpace();
+      if (!AttributeValue()) return std::nullopt;
+    }
+    std::wstring text;
+    for (;;) {
+      if (AtEnd()) return std::nullopt;
+      if (Peek(L"</")) {
+        pos_ += 2;
+        if (Name() != element.name) return std::nullopt;
+        SkipSpace();
+        if (!Peek(L">")) return std::nullopt;
+        ++pos_;
+        break;
+      }
+      if (Peek(L"<!--")) {
+        if (!SkipPast(L"-->")) return std::nullopt;
+      } else if (Peek(L"<![CDATA[")) {
+        pos_ += 9;
+        const size_t end = s_.find(L"]]>", pos_);
+        if (end == std::wstring_view::npos) return std::nullopt;
+        text += s_.substr(pos_, end - pos_);
+        pos_ = end + 3;
+      } else if (Peek(L"<?")) {
+        if (!SkipPast(L"?>")) return std::nullopt;
+      } else if (Peek(L"<")) {
+        auto child = Element();
+        if (!child) return std::nullopt;
+        element.children.push_back(std::move(*child));
+      } else if (Peek(L"&")) {
+        if (!Entity(text)) return std::nullopt;
+      } else {
+        text.push_back(s_[pos_++]);
+      }
+    }
+    // Text between child elements is only layout.
+    element.text = element.children.empty() ? std::move(text) : std::wstring();
+    --depth_;
+    return element;
+  }
+
+  std::wstring_view s_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+void Escape(std::wstring& out, std::wstring_view text) {
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'&': out += L"&amp;"; break;
+      case L'"': out += L"&quot;"; break;
+      case L'\r': out += L"&#13;"; break;
+      case L'\n': out += L"&#10;"; break;
+      case L'\t': out += L"&#9;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+void Write(std::wstring& out, const XmlElement& e, int depth) {
+  out.append(static_cast<size_t>(depth) * 2, L' ');
+  out += L"<" + e.name + L">";
+  if (e.children.empty()) {
+    Escape(out, e.text);
+  } else {
+    out += L"\r\n";
+    for (const XmlElement& c : e.children) Write(out, c, depth + 1);
+    out.append(static_cast<size_t>(depth) * 2, L' ');
+  }
+  out += L"</" + e.name + L">\r\n";
+}
+
+std::vector<std::wstring> Segments(std::wstring_view path) {
+  std::vector<std::wstring> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t cut = path.find(L'\\', start);
+    const std::wstring_view part = path.substr(start, cut == std::wstring_view::npos ? std::wstring_view::npos : cut - start);
+    if (!part.empty()) parts.push_back(SettingsDocument::ElementName(part));
+    if (cut == std::wstring_view::npos) break;
+    start = cut + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<XmlElement> ParseXml(std::string_view utf8) {
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  const std::wstring text = FromUtf8(utf8);
+  return XmlReader(text).Document();
+}
+
+std::string SerializeXml(const XmlElement& root) {
+  std::wstring out = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  Write(out, root, 0);
+  return ToUtf8(out);
+}
+
+SettingsDocument::SettingsDocument(std::wstring rootName) { root_.name = std::move(rootName); }
+
+bool SettingsDocument::Load(std::string_view utf8) {
+  root_.children.clear();
+  root_.text.clear();
+  auto parsed = ParseXml(utf8);
+  if (!parsed || parsed->name != root_.name) return false;
+  root_ = std::move(*parsed);
+  return true;
+}
+
+std::string SettingsDocument::Save() const { return SerializeXml(root_); }
+
+std::wstring SettingsDocument::ElementName(std::wstring_view segment) {
+  std::wstring name;
+  for (size_t i = 0; i < segment.size(); ++i) {
+    const wchar_t c = segment[i];
+    const bool letter = std::iswalpha(static_cast<wint_t>(c)) || c == L'_';
+    const bool other = std::iswdigit(static_cast<wint_t>(c)) || c == L'-' || c == L'.';
+    if (letter || (i > 0 && other)) name.push_back(c);
+    else name.push_back(L'_');  // white space and characters not allowed here
+  }
+  return name;
+}
+
+const XmlElement* SettingsDocument::Find(std::wstring_view path) const {
+  const XmlElement* at = &root_;
+  for (const std::wstring& segment : Segments(path)) {
+    at = at->Child(segment);
+    if (!at) return nullptr;
+  }
+  return at == &root_ ? nullptr : at;
+}
+
+bool SettingsDocument::ValueExists(std::wstring_view path) const { return Find(path) != nullptr; }
+
+std::wstring SettingsDocument::ReadString(std::wstring_view path, std::wstring_view fallback) const {
+  const XmlElement* e = Find(path);
+  return e ? e->text : std::wstring(fallback);
+}
+
+int SettingsDocument::ReadInteger(std::wstring_view path, int fallback) const {
+  const XmlElement* e = Find(path);
+  if (!e) return fallback;
+  std::string digits;
+  for (wchar_t c : e->text) {
+    if (c > 0x7F) return fallback;
+    digits.push_back(static_cast<char>(c));
+  }
+  int value = 0;
+  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || p != digits.data() + digits.size() || digits.empty()) return fallback;
+  return value;
+}
+
+bool SettingsDocument::ReadBoolean(std::wstring_view path, bool fallback) const {
+  const XmlElement* e = Find(path);
+  if (!e) return fallback;
+  if (e->text == L"Y") return true;
+  if (e->text == L"N") return false;
+  return fallback;
+}
+
+void SettingsDocument::WriteString(std::wstring_view path, std::wstring_view value) {
+  XmlElement* at = &root_;
+  for (const std::wstring& segment : Segments(path)) at = &at->ChildOrNew(segment);
+  if (at == &root_) return;
+  at->children.clear();
+  at->text = std::wstring(value);
+}
+
+void SettingsDocument::WriteInteger(std::wstring_view path, int value) {
+  WriteString(path, std::to_wstring(value));
+}
+
+void SettingsDocument::WriteBoolean(std::wstring_view path, bool value) { WriteString(path, value ? L"Y" : L"N"); }
+
+}  // namespace platform

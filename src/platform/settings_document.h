@@ -1,0 +1,57 @@
+#pragma once
+// The settings held in memory: a tree of XML elements below one root element. A value's
+// path is a text of backslash-separated segments; each segment but the last names a nested
+// element, the last one the element whose text is the value.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct XmlElement {
+  std::wstring name;
+  std::wstring text;
+  std::vector<XmlElement> children;
+
+  const XmlElement* Child(std::wstring_view childName) const;
+  XmlElement& ChildOrNew(std::wstring_view childName);
+};
+
+// Parses UTF-8 XML (with or without a byte order mark and declaration). Attributes are read
+// past and dropped. Returns nothing for text that is not well-formed.
+std::optional<XmlElement> ParseXml(std::string_view utf8);
+
+// Writes UTF-8 XML with a declaration, two blanks of indent per level and CR LF line ends.
+std::string SerializeXml(const XmlElement& root);
+
+class SettingsDocument {
+ public:
+  explicit SettingsDocument(std::wstring rootName = L"Configuration");
+
+  // Replaces the content with the file text. Text that cannot be parsed or whose root has
+  // another name leaves the document empty and returns false.
+  bool Load(std::string_view utf8);
+  std::string Save() const;
+
+  // Element name for a path segment: white space and characters that may not stand in an
+  // XML name become "_".
+  static std::wstring ElementName(std::wstring_view segment);
+
+  bool ValueExists(std::wstring_view path) const;
+  std::wstring ReadString(std::wstring_view path, std::wstring_view fallback) const;
+  int ReadInteger(std::wstring_view path, int fallback) const;
+  bool ReadBoolean(std::wstring_view path, bool fallback) const;  // "Y" / "N"
+
+  void WriteString(std::wstring_view path, std::wstring_view value);
+  void WriteInteger(std::wstring_view path, int value);
+  void WriteBoolean(std::wstring_view path, bool value);
+
+  const XmlElement& Root() const { return root_; }
+
+ private:
+  const XmlElement* Find(std::wstring_view path) const;
+  XmlElement root_;
+};
+
+}  // namespace platform

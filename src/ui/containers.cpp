@@ -1,0 +1,221 @@
+#include "ui/containers.h"
+
+#include "platform/dialogs.h"
+#include "ui/dpi.h"
+
+namespace ui {
+
+Panel::Panel(std::wstring name, HWND parent, const RECT& px, COLORREF background) : CustomWindow(std::move(name)) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, L"", px);
+}
+
+// ---- GroupBox
+
+GroupBox::GroupBox(std::wstring name, HWND parent, const RECT& px, std::wstring_view caption, COLORREF background)
+    : CustomWindow(std::move(name)) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, caption, px);
+}
+
+void GroupBox::Paint(HDC dc, const RECT& client) {
+  FillRect(dc, &client, BackgroundBrush());
+  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  RECT frame = client;
+  frame.top += tm.tmHeight / 2;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  const std::wstring caption = Text();
+  if (!caption.empty()) {
+    const int indent = Scale(8, DpiOf(hwnd_));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    RECT gap{client.left + indent - 2, client.top, client.left + indent + size.cx + 2, client.top + tm.tmHeight};
+    FillRect(dc, &gap, BackgroundBrush());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutW(dc, client.left + indent, client.top, caption.c_str(), static_cast<int>(caption.size()));
+  }
+  SelectObject(dc, old);
+}
+
+// ---- RadioGroup
+
+RadioGroup::RadioGroup(std::wstring name, HWND parent, const RECT& px, std::wstring_view caption, COLORREF background)
+    : GroupBox(std::move(name), parent, px, caption, background) {}
+
+void RadioGroup::SetItems(const std::vector<std::wstring>& items, HFONT font) {
+  items_.clear();
+  font_ = font;
+  const UINT dpi = DpiOf(hwnd_);
+  const SIZE size = ClientSize();
+  const int top = Scale(20, dpi), margin = Scale(8, dpi);
+  const int rowHeight = items.empty() ? 0 : (size.cy - top - Scale(4, dpi)) / static_cast<int>(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int y = top + static_cast<int>(i) * rowHeight;
+    RECT px{margin, y, size.cx - margin, y + rowHeight};
+    auto button = std::make_unique<RadioButton>(Name() + L"." + std::to_wstring(i), hwnd_, px, items[i]);
+    button->SetFont(font);
+    items_.push_back(std::move(button));
+  }
+}
+
+int RadioGroup::ItemIndex() const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i]->Checked()) return static_cast<int>(i);
+  return -1;
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < items_.size()) {
+    items_[static_cast<size_t>(index)]->SetChecked(true);
+  } else {
+    for (auto& item : items_) item->SetChecked(false);
+  }
+}
+
+// ---- Picture
+
+Picture::Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background)
+    : CustomWindow(std::move(name)), painter_(painter) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, L"", px);
+}
+
+void Picture::Paint(HDC dc, const RECT& client) {
+  FillRect(dc, &client, BackgroundBrush());
+  if (painter_) painter_(dc, client);
+}
+
+LRESULT Picture::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETCURSOR:
+      if (hand_ && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      return 0;
+    case WM_LBUTTONUP:
+      if (pressed_) {
+        pressed_ = false;
+        Fire(onClick);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+// ---- LinkLabel
+
+LinkLabel::LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, COLORREF colour,
+                     COLORREF background)
+    : CustomWindow(std::move(name)), colour_(colour) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, text, px);
+}
+
+void LinkLabel::Paint(HDC dc, const RECT& client) {
+  FillRect(dc, &client, BackgroundBrush());
+  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colour_);
+  RECT rc = client;
+  const std::wstring text = Text();
+  DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
+LRESULT LinkLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      return 0;
+    case WM_LBUTTONUP:
+      if (pressed_) {
+        pressed_ = false;
+        Fire(onClick);
+      }
+      return 0;
+    case WM_SETTEXT: {
+      const LRESULT r = Default(msg, wParam, lParam);
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return r;
+    }
+    default:
+      break;
+  }
+  return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+// ---- PickerEdit
+
+PickerEdit::PickerEdit(std::wstring name, HWND parent, const RECT& px, Mode mode, std::wstring title, std::wstring filter)
+    : CustomWindow(std::move(name)), mode_(mode), title_(std::move(title)), filter_(std::move(filter)) {
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", px);
+  const int w = px.right - px.left, h = px.bottom - px.top;
+  edit_ = CreateChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, hwnd_, RECT{0, 0, w - h, h});
+  button_ = CreateChild(L"BUTTON", WS_VISIBLE | BS_PUSHBUTTON, 0, hwnd_, RECT{w - h, 0, w, h}, L"...");
+}
+
+std::wstring PickerEdit::Text() const {
+  const int length = GetWindowTextLengthW(edit_);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(edit_, text.data(), length + 1);
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+void PickerEdit::SetText(std::wstring_view text) { SetWindowTextW(edit_, std::wstring(text).c_str()); }
+
+void PickerEdit::SetEnabled(bool enabled) {
+  CustomWindow::SetEnabled(enabled);
+  EnableWindow(edit_, enabled);
+  EnableWindow(button_, enabled);
+}
+
+void PickerEdit::SetPickerFont(HFONT font) {
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void PickerEdit::Browse() {
+  HWND owner = GetAncestor(hwnd_, GA_ROOT);
+  std::optional<std::wstring> chosen;
+  if (mode_ == Mode::OpenFile) {
+    platform::FileDialogRequest request;
+    request.title = title_;
+    request.filter = filter_;
+    request.initialPath = Text();
+    chosen = platform::Dialogs().OpenFile(owner, request);
+  } else {
+    chosen = platform::Dialogs().BrowseFolder(owner, Text());
+  }
+  if (chosen) SetText(*chosen);
+}
+
+LRESULT PickerEdit::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && reinterpret_cast<HWND>(lParam) == button_ && HIWORD(wParam) == BN_CLICKED) {
+    Fire([this] { Browse(); });
+    return 0;
+  }
+  if (msg == WM_SIZE) {
+    const int w = LOWORD(lParam), h = HIWORD(lParam);
+    MoveWindow(edit_, 0, 0, w - h, h, TRUE);
+    MoveWindow(button_, w - h, 0, h, h, TRUE);
+  }
+  return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,102 @@
+#pragma once
+// Windows of our own class that hold other controls or draw themselves: panel, group box,
+// radio group, picture and link label.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/fonts.h"
+#include "ui/window.h"
+
+namespace ui {
+
+using Painter = void (*)(HDC dc, const RECT& area);
+
+class Panel : public CustomWindow {
+ public:
+  Panel(std::wstring name, HWND parent, const RECT& px, COLORREF background);
+};
+
+// A frame with a caption at its top; its children are placed inside it.
+class GroupBox : public CustomWindow {
+ public:
+  GroupBox(std::wstring name, HWND parent, const RECT& px, std::wstring_view caption, COLORREF background);
+  void SetCaptionFont(HFONT font) { font_ = font; }
+
+ protected:
+  void Paint(HDC dc, const RECT& client) override;
+  HFONT font_ = nullptr;
+};
+
+class RadioGroup : public GroupBox {
+ public:
+  RadioGroup(std::wstring name, HWND parent, const RECT& px, std::wstring_view caption, COLORREF background);
+  void SetItems(const std::vector<std::wstring>& items, HFONT font);
+  int ItemIndex() const;  // -1 when none is checked
+  void SetItemIndex(int index);
+  RadioButton& Item(size_t index) { return *items_.at(index); }
+  size_t ItemCount() const { return items_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<RadioButton>> items_;
+};
+
+// A picture drawn by a painter; shows the hand cursor and reports clicks.
+class Picture : public CustomWindow {
+ public:
+  Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background);
+  void SetHandCursor(bool hand) { hand_ = hand; }
+  void Click() { Fire(onClick); }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc, const RECT& client) override;
+
+ private:
+  Painter painter_;
+  bool hand_ = true;
+  bool pressed_ = false;
+};
+
+// A text that acts as a link: coloured, underlined, hand cursor, click over its whole area.
+class LinkLabel : public CustomWindow {
+ public:
+  LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, COLORREF colour,
+            COLORREF background);
+  void SetLinkFont(HFONT font) { font_ = font; }
+  void Click() { Fire(onClick); }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc, const RECT& client) override;
+
+ private:
+  COLORREF colour_;
+  HFONT font_ = nullptr;
+  bool pressed_ = false;
+};
+
+// An edit with a browse button beside it: file-name edit (open dialog) or folder edit.
+class PickerEdit : public CustomWindow {
+ public:
+  enum class Mode { OpenFile, Folder };
+  PickerEdit(std::wstring name, HWND parent, const RECT& px, Mode mode, std::wstring title, std::wstring filter);
+  std::wstring Text() const override;
+  void SetText(std::wstring_view text) override;
+  void SetEnabled(bool enabled) override;
+  void SetPickerFont(HFONT font);
+  void Browse();
+  HWND EditHandle() const { return edit_; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  Mode mode_;
+  std::wstring title_, filter_;
+  HWND edit_ = nullptr, button_ = nullptr;
+};
+
+}  // namespace ui

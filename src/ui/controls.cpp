@@ -1,0 +1,298 @@
+#include "ui/controls.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+
+namespace ui {
+namespace {
+
+RECT TallerBy(RECT px, int extra) {
+  px.bottom += extra;
+  return px;
+}
+
+HBRUSH ParentBrush(HWND hwnd) {
+  if (auto* parent = dynamic_cast<CustomWindow*>(Control::FromHandle(GetParent(hwnd)))) return parent->BackgroundBrush();
+  return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t cut = text.find(L'\n', start);
+    if (cut == std::wstring::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    size_t end = cut;
+    if (end > start && text[end - 1] == L'\r') --end;
+    lines.push_back(text.substr(start, end - start));
+    start = cut + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// ---- Label
+
+Label::Label(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, bool wordWrap)
+    : Control(std::move(name)) {
+  Attach(CreateChild(L"STATIC", WS_VISIBLE | SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0, parent, px, text));
+}
+
+void Label::FitToText() {
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  RECT rc{0, 0, 0, 0};
+  const std::wstring text = Text();
+  DrawTextW(dc, text.c_str(), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  SetWindowPos(hwnd_, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HBRUSH Label::OnColor(HDC dc) {
+  SetTextColor(dc, colour_);
+  SetBkMode(dc, TRANSPARENT);
+  return ParentBrush(hwnd_);
+}
+
+// ---- Button
+
+Button::Button(std::wstring name, HWND parent, const RECT& px, std::wstring_view text) : Control(std::move(name)) {
+  Attach(CreateChild(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, parent, px, text));
+}
+
+void Button::SetShield(bool shield) { SendMessageW(hwnd_, BCM_SETSHIELD, 0, shield ? TRUE : FALSE); }
+
+void Button::Click() {
+  if (Enabled()) Fire(onClick);
+}
+
+void Button::OnCommand(int code) {
+  if (code == BN_CLICKED) Fire(onClick);
+}
+
+// ---- Edit and Memo
+
+Edit::Edit(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, DWORD extraStyle)
+    : Control(std::move(name)) {
+  const DWORD style = extraStyle ? extraStyle : ES_AUTOHSCROLL;
+  Attach(CreateChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | style, WS_EX_CLIENTEDGE, parent, px, text));
+}
+
+Memo::Memo(std::wstring name, HWND parent, const RECT& px)
+    : Edit(std::move(name), parent, px, L"",
+           ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_VSCROLL | WS_HSCROLL) {
+  SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);  // lift the default limit
+}
+
+std::vector<std::wstring> Memo::Lines() const { return SplitLines(Text()); }
+
+void Memo::SetLines(const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += L"\r\n";
+    text += lines[i];
+  }
+  SetText(text);
+}
+
+void Memo::AppendLine(std::wstring_view line) {
+  const int length = GetWindowTextLengthW(hwnd_);
+  std::wstring piece = length ? L"\r\n" : L"";
+  piece += line;
+  SendMessageW(hwnd_, EM_SETSEL, length, length);
+  SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+}
+
+// ---- RadioButton
+
+RadioButton::RadioButton(std::wstring name, HWND parent, const RECT& px, std::wstring_view text)
+    : Control(std::move(name)) {
+  Attach(CreateChild(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | BS_NOTIFY, 0, parent, px, text));
+}
+
+bool RadioButton::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void RadioButton::SetChecked(bool checked) {
+  const bool was = Checked();
+  SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (!checked || was) return;
+  for (HWND sibling = GetWindow(GetParent(hwnd_), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    if (sibling == hwnd_) continue;
+    if (auto* other = dynamic_cast<RadioButton*>(FromHandle(sibling))) other->SetChecked(false);
+  }
+  Fire(onClick);
+}
+
+void RadioButton::OnCommand(int code) {
+  if (code == BN_CLICKED) SetChecked(true);
+}
+
+// ---- ComboBox and DriveList
+
+ComboBox::ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable)
+    : Control(std::move(name)), editable_(editable) {
+  const DWORD style = editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
+  Attach(CreateChild(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | style, 0, parent, TallerBy(px, 200)));
+}
+
+void ComboBox::SetItems(const std::vector<std::wstring>& items) {
+  const std::wstring keep = editable_ ? Text() : L"";
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  for (const std::wstring& item : items) SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  if (editable_) SetText(keep);
+}
+
+std::vector<std::wstring> ComboBox::Items() const {
+  std::vector<std::wstring> items;
+  const int count = static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const int length = static_cast<int>(SendMessageW(hwnd_, CB_GETLBTEXTLEN, i, 0));
+    std::wstring item(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(hwnd_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<size_t>(length));
+    items.push_back(item);
+  }
+  return items;
+}
+
+int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+void ComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, index, 0); }
+
+std::wstring ComboBox::Text() const {
+  if (editable_) return Control::Text();
+  const int index = ItemIndex();
+  if (index < 0) return {};
+  return Items()[static_cast<size_t>(index)];
+}
+
+void ComboBox::SetText(std::wstring_view text) {
+  if (editable_) {
+    Control::SetText(text);
+    return;
+  }
+  const std::vector<std::wstring> items = Items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == text) SetItemIndex(static_cast<int>(i));
+}
+
+void ComboBox::OnCommand(int code) {
+  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire(onChange);
+}
+
+DriveList::DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds)
+    : ComboBox(std::move(name), parent, px, false), kinds_(kinds) {
+  Refresh();
+}
+
+void DriveList::Refresh() {
+  std::vector<std::wstring> drives;
+  const DWORD mask = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(mask & (1u << i))) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
+    unsigned kind = 0;
+    switch (GetDriveTypeW(root)) {
+      case DRIVE_CDROM: kind = kCdRom; break;
+      case DRIVE_REMOVABLE: kind = kRemovable; break;
+      case DRIVE_FIXED: kind = kFixed; break;
+      case DRIVE_REMOTE: kind = kRemote; break;
+      default: break;
+    }
+    if (kind & kinds_) drives.push_back(std::wstring(root, 2));
+  }
+  const wchar_t keep = Drive();
+  SetItems(drives);
+  SetItemIndex(drives.empty() ? -1 : 0);
+  for (size_t i = 0; i < drives.size(); ++i)
+    if (drives[i][0] == keep) SetItemIndex(static_cast<int>(i));
+}
+
+wchar_t DriveList::Drive() const {
+  const std::wstring text = Text();
+  return text.empty() ? L'\0' : text[0];
+}
+
+// ---- StatusBar
+
+StatusBar::StatusBar(std::wstring name, HWND parent) : Control(std::move(name)) {
+  Attach(CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, 0, 0, 0, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr));
+  SendMessageW(hwnd_, SB_SIMPLE, TRUE, 0);
+}
+
+void StatusBar::SetText(std::wstring_view text) {
+  text_ = std::wstring(text);
+  SendMessageW(hwnd_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text_.c_str()));
+}
+
+int StatusBar::Height() const {
+  RECT rc{};
+  GetWindowRect(hwnd_, &rc);
+  return rc.bottom - rc.top;
+}
+
+// ---- ProgressBar
+
+ProgressBar::ProgressBar(std::wstring name, HWND parent, const RECT& px) : Control(std::move(name)) {
+  Attach(CreateChild(PROGRESS_CLASSW, WS_VISIBLE, 0, parent, px));
+  SendMessageW(hwnd_, PBM_SETRANGE32, 0, 100);
+}
+
+int ProgressBar::Position() const { return static_cast<int>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0)); }
+void ProgressBar::SetPosition(int position) { SendMessageW(hwnd_, PBM_SETPOS, position, 0); }
+
+// ---- RichEdit
+
+RichEdit::RichEdit(std::wstring name, HWND parent, const RECT& px) : Control(std::move(name)) {
+  static const HMODULE library = LoadLibraryExW(L"msftedit.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  (void)library;
+  Attach(CreateChild(MSFTEDIT_CLASS, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                     WS_EX_CLIENTEDGE, parent, px));
+}
+
+void RichEdit::Clear() { SetWindowTextW(hwnd_, L""); }
+
+void RichEdit::Append(std::wstring_view text, bool bold, COLORREF colour, int heightPt) {
+  const LONG end = GetWindowTextLengthW(hwnd_);
+  CHARRANGE range{end, end};
+  SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE;
+  format.dwEffects = bold ? CFE_BOLD : 0;
+  format.crTextColor = colour;
+  format.yHeight = heightPt * 20;
+  SendMessageW(hwnd_, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(std::wstring(text).c_str()));
+}
+
+std::vector<std::wstring> RichEdit::Lines() const {
+  std::wstring text = Text();
+  for (wchar_t& c : text)
+    if (c == L'\r') c = L'\n';
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t cut = text.find(L'\n', start);
+    if (cut == std::wstring::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, cut - start));
+    start = cut + 1;
+  }
+  return lines;
+}
+
+void RichEdit::CaretToStart() {
+  CHARRANGE range{0, 0};
+  SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
+}
+
+}  // namespace ui

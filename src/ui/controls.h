@@ -1,0 +1,117 @@
+#pragma once
+// Wrappers of the standard controls the pages use.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+
+inline constexpr COLORREF kDefaultColour = CLR_INVALID;
+
+class Label : public Control {
+ public:
+  Label(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, bool wordWrap);
+  void SetTextColour(COLORREF colour) { colour_ = colour; }
+  // Makes the label as large as its text in its font (labels without a fixed size).
+  void FitToText();
+  HBRUSH OnColor(HDC dc) override;
+
+ private:
+  COLORREF colour_ = RGB(0, 0, 0);
+};
+
+class Button : public Control {
+ public:
+  Button(std::wstring name, HWND parent, const RECT& px, std::wstring_view text);
+  void SetShield(bool shield);
+  void Click();  // as the user's click: only when enabled
+  void OnCommand(int code) override;
+};
+
+class Edit : public Control {
+ public:
+  Edit(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, DWORD extraStyle = 0);
+};
+
+// Multi-line text with both scroll bars; lines are separated by CR LF.
+class Memo : public Edit {
+ public:
+  Memo(std::wstring name, HWND parent, const RECT& px);
+  std::vector<std::wstring> Lines() const;
+  void SetLines(const std::vector<std::wstring>& lines);
+  void AppendLine(std::wstring_view line);
+  void Clear() { SetText(L""); }
+};
+
+class RadioButton : public Control {
+ public:
+  RadioButton(std::wstring name, HWND parent, const RECT& px, std::wstring_view text);
+  bool Checked() const;
+  // Checking unchecks the other radio buttons of the same parent; a change to checked
+  // runs the click handler, as the user's click does.
+  void SetChecked(bool checked);
+  void OnCommand(int code) override;
+};
+
+class ComboBox : public Control {
+ public:
+  // editable: the text can be typed; otherwise a drop-down list.
+  ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable);
+  void SetItems(const std::vector<std::wstring>& items);
+  std::vector<std::wstring> Items() const;
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  std::wstring Text() const override;
+  void SetText(std::wstring_view text) override;
+  void OnCommand(int code) override;
+  Handler onChange;
+
+ private:
+  bool editable_;
+};
+
+// Drive list: the drives of the chosen kinds, shown as "X:".
+class DriveList : public ComboBox {
+ public:
+  enum Kinds : unsigned { kCdRom = 1, kRemovable = 2, kFixed = 4, kRemote = 8 };
+  DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds);
+  void Refresh();
+  // The selected drive letter without the colon, or 0 when the list is empty.
+  wchar_t Drive() const;
+
+ private:
+  unsigned kinds_;
+};
+
+class StatusBar : public Control {
+ public:
+  StatusBar(std::wstring name, HWND parent);
+  std::wstring Text() const override { return text_; }
+  void SetText(std::wstring_view text) override;
+  int Height() const;
+
+ private:
+  std::wstring text_;
+};
+
+class ProgressBar : public Control {
+ public:
+  ProgressBar(std::wstring name, HWND parent, const RECT& px);
+  int Position() const;
+  void SetPosition(int position);
+};
+
+class RichEdit : public Control {
+ public:
+  RichEdit(std::wstring name, HWND parent, const RECT& px);
+  void Clear();
+  // Appends text in the given look at the end.
+  void Append(std::wstring_view text, bool bold, COLORREF colour, int heightPt);
+  std::vector<std::wstring> Lines() const;
+  void CaretToStart();
+};
+
+}  // namespace ui

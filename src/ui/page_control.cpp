@@ -1,0 +1,85 @@
+#include "ui/page_control.h"
+
+#include <commctrl.h>
+
+#include "ui/dpi.h"
+
+namespace ui {
+
+TabPage::TabPage(std::wstring name, HWND parent, const RECT& px, std::wstring caption, COLORREF background)
+    : CustomWindow(std::move(name)), caption_(std::move(caption)) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, caption_, px);
+}
+
+PageControl::PageControl(std::wstring name, HWND parent, const RECT& px, Tabs tabs, COLORREF background)
+    : CustomWindow(std::move(name)), tabs_(tabs) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", px);
+  if (tabs_ == Tabs::Buttons) {
+    const SIZE size = ClientSize();
+    tabStrip_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BUTTONS | TCS_FLATBUTTONS,
+                                0, 0, size.cx, Scale(28, DpiOf(hwnd_)), hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+}
+
+RECT PageControl::PageArea() const {
+  RECT area{};
+  GetClientRect(hwnd_, &area);
+  if (tabStrip_) {
+    RECT strip{};
+    GetWindowRect(tabStrip_, &strip);
+    area.top += strip.bottom - strip.top;
+  }
+  return area;
+}
+
+TabPage& PageControl::AddPage(std::wstring name, std::wstring caption) {
+  if (tabStrip_) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    SendMessageW(tabStrip_, TCM_INSERTITEMW, pages_.size(), reinterpret_cast<LPARAM>(&item));
+  }
+  pages_.push_back(std::make_unique<TabPage>(std::move(name), hwnd_, PageArea(), std::move(caption), Background()));
+  if (active_ < 0) SetActivePageIndex(0);
+  return *pages_.back();
+}
+
+void PageControl::SetActivePageIndex(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= pages_.size()) return;
+  const bool changed = index != active_;
+  active_ = index;
+  if (tabStrip_) SendMessageW(tabStrip_, TCM_SETCURSEL, index, 0);
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (static_cast<int>(i) != index) ShowWindow(pages_[i]->Handle(), SW_HIDE);
+  ShowWindow(pages_[static_cast<size_t>(index)]->Handle(), SW_SHOWNA);
+  if (changed) Fire(pages_[static_cast<size_t>(index)]->onShow);
+}
+
+void PageControl::SetTabFont(HFONT font) {
+  if (tabStrip_) SendMessageW(tabStrip_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+LRESULT PageControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NOTIFY && tabStrip_) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->hwndFrom == tabStrip_ && header->code == TCN_SELCHANGE) {
+      SetActivePageIndex(static_cast<int>(SendMessageW(tabStrip_, TCM_GETCURSEL, 0, 0)));
+      return 0;
+    }
+  }
+  if (msg == WM_SIZE) {
+    if (tabStrip_) {
+      RECT strip{};
+      GetWindowRect(tabStrip_, &strip);
+      MoveWindow(tabStrip_, 0, 0, LOWORD(lParam), strip.bottom - strip.top, TRUE);
+    }
+    const RECT area = PageArea();
+    for (auto& page : pages_)
+      MoveWindow(page->Handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  }
+  return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+// Page controls: pages stacked in one area, one shown at a time. Without tabs a page is
+// shown only through the active page index; with button tabs the user can switch too.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+
+class TabPage : public CustomWindow {
+ public:
+  TabPage(std::wstring name, HWND parent, const RECT& px, std::wstring caption, COLORREF background);
+  const std::wstring& Caption() const { return caption_; }
+  Handler onShow;  // the page has become the shown page
+
+ private:
+  std::wstring caption_;
+};
+
+class PageControl : public CustomWindow {
+ public:
+  enum class Tabs { Hidden, Buttons };
+  PageControl(std::wstring name, HWND parent, const RECT& px, Tabs tabs, COLORREF background);
+
+  // The page object is owned by the page control.
+  TabPage& AddPage(std::wstring name, std::wstring caption);
+  size_t PageCount() const { return pages_.size(); }
+  TabPage& Page(size_t index) { return *pages_.at(index); }
+  int ActivePageIndex() const { return active_; }
+  void SetActivePageIndex(int index);
+  void SetTabFont(HFONT font);
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  RECT PageArea() const;
+  Tabs tabs_;
+  HWND tabStrip_ = nullptr;
+  std::vector<std::unique_ptr<TabPage>> pages_;
+  int active_ = -1;
+};
+
+}  // namespace ui

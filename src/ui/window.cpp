@@ -1,0 +1,197 @@
+#include "ui/window.h"
+
+#include "platform/error_report.h"
+#include "ui/dpi.h"
+
+namespace ui {
+namespace {
+
+constexpr const wchar_t* kClassName = L"ZhfMediforgeWindow";
+std::function<void(HWND)> g_focusObserver;
+
+}  // namespace
+
+void SetFocusObserver(std::function<void(HWND)> observer) { g_focusObserver = std::move(observer); }
+
+void NotifyFocus(HWND focused) {
+  if (g_focusObserver) g_focusObserver(focused);
+}
+
+void Fire(const Handler& handler) {
+  if (handler) platform::ReportErrors(handler);
+}
+
+std::wstring Control::Text() const {
+  const int length = GetWindowTextLengthW(hwnd_);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd_, text.data(), length + 1);
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+void Control::SetText(std::wstring_view text) { SetWindowTextW(hwnd_, std::wstring(text).c_str()); }
+
+bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+void Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+bool Control::Visible() const { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+void Control::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+void Control::SetFont(HFONT font) { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+void Control::SetDesign(const DesignRect& rect) {
+  design_ = rect;
+  if (!hwnd_) return;
+  const UINT dpi = DpiOf(hwnd_);
+  SetWindowPos(hwnd_, nullptr, Scale(rect.x, dpi), Scale(rect.y, dpi), Scale(rect.w, dpi), Scale(rect.h, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE Control::ClientSize() const {
+  RECT rc{};
+  GetClientRect(hwnd_, &rc);
+  return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+Control* Control::FromHandle(HWND hwnd) {
+  return hwnd ? reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
+}
+
+void Control::Attach(HWND hwnd) {
+  hwnd_ = hwnd;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, HWND parent, const RECT& px, std::wstring_view text) {
+  return CreateWindowExW(exStyle, cls, std::wstring(text).c_str(), style | WS_CHILD, px.left, px.top, px.right - px.left,
+                         px.bottom - px.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+CustomWindow::~CustomWindow() {
+  if (hwnd_ && IsWindow(hwnd_)) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  if (brush_) DeleteObject(brush_);
+}
+
+void CustomWindow::SetBackground(COLORREF colour) {
+  background_ = colour;
+  if (brush_) DeleteObject(brush_);
+  brush_ = CreateSolidBrush(colour);
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void CustomWindow::CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::wstring_view text, const RECT& px) {
+  static const ATOM atom = [] {
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Trampoline;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    wc.lpszClassName = kClassName;
+    return RegisterClassExW(&wc);
+  }();
+  (void)atom;
+  if (!brush_) brush_ = CreateSolidBrush(background_);
+  CreateWindowExW(exStyle, kClassName, std::wstring(text).c_str(), style, px.left, px.top, px.right - px.left,
+                  px.bottom - px.top, parent, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+LRESULT CALLBACK CustomWindow::Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<CustomWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->Attach(hwnd);
+  }
+  auto* self = static_cast<CustomWindow*>(FromHandle(hwnd));
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  LRESULT result = 0;
+  platform::ReportErrors([&] { result = self->HandleMessage(msg, wParam, lParam); });
+  return result;
+}
+
+LRESULT CustomWindow::Default(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void CustomWindow::Paint(HDC dc, const RECT& client) { FillRect(dc, &client, brush_); }
+
+void CustomWindow::AlignChildren() {
+  RECT free;
+  GetClientRect(hwnd_, &free);
+  for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Client}) {
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      Control* control = FromHandle(child);
+      if (!control || control->align != pass) continue;
+      RECT now;
+      GetWindowRect(child, &now);
+      const int w = now.right - now.left, h = now.bottom - now.top;
+      RECT to = free;
+      switch (pass) {
+        case Align::Top: to.bottom = free.top + h; free.top = to.bottom; break;
+        case Align::Bottom: to.top = free.bottom - h; free.bottom = to.top; break;
+        case Align::Left: to.right = free.left + w; free.left = to.right; break;
+        default: break;
+      }
+      SetWindowPos(child, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+LRESULT CustomWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (lParam) {
+        const int code = HIWORD(wParam);
+        HWND from = reinterpret_cast<HWND>(lParam);
+        if (code == BN_SETFOCUS || code == EN_SETFOCUS || code == CBN_SETFOCUS || code == LBN_SETFOCUS)
+          NotifyFocus(from);
+        if (Control* child = FromHandle(from)) child->OnCommand(code);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      NotifyFocus(hwnd_);
+      break;
+    case WM_SIZE:
+      AlignChildren();
+      break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (Control* child = FromHandle(header->hwndFrom)) return child->OnNotify(header);
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if (Control* child = FromHandle(reinterpret_cast<HWND>(lParam)))
+        if (HBRUSH brush = child->OnColor(dc)) return reinterpret_cast<LRESULT>(brush);
+      if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
+        // Labels, radio buttons and check boxes take the colour of the window they sit on.
+        SetBkColor(dc, background_);
+        return reinterpret_cast<LRESULT>(brush_);
+      }
+      break;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      Paint(dc, client);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      Paint(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return Default(msg, wParam, lParam);
+}
+
+}  // namespace ui

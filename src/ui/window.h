@@ -1,0 +1,104 @@
+#pragma once
+// The control layer's base: a named, non-owning wrapper around one window handle, and the
+// base of the windows of our own class, whose messages go to member functions.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+using Handler = std::function<void()>;
+
+// Runs an event handler inside the program's error boundary.
+void Fire(const Handler& handler);
+
+// Told whenever the keyboard focus moves to a control of the program.
+void SetFocusObserver(std::function<void(HWND)> observer);
+void NotifyFocus(HWND focused);
+
+// How a control follows its parent's size.
+enum class Align { None, Top, Bottom, Left, Client };
+
+struct DesignRect {
+  int x = 0, y = 0, w = 0, h = 0;  // 96-DPI pixels, relative to the parent
+};
+
+class Control {
+ public:
+  explicit Control(std::wstring name) : name_(std::move(name)) {}
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  const std::wstring& Name() const { return name_; }
+
+  virtual std::wstring Text() const;
+  virtual void SetText(std::wstring_view text);
+  bool Enabled() const;
+  virtual void SetEnabled(bool enabled);
+  bool Visible() const;
+  void SetVisible(bool visible);
+  void SetFont(HFONT font);
+
+  // Position and size in 96-DPI pixels; applied scaled by the window's resolution.
+  const DesignRect& Design() const { return design_; }
+  void SetDesign(const DesignRect& rect);
+  // Size in pixels of the window's client area.
+  SIZE ClientSize() const;
+
+  // Notifications the parent hands back to the control they belong to.
+  virtual void OnCommand(int code) {}
+  virtual LRESULT OnNotify(NMHDR* header) { return 0; }
+  // WM_CTLCOLOR*: a brush for the control's background, or nullptr for the default.
+  virtual HBRUSH OnColor(HDC dc) { return nullptr; }
+
+  static Control* FromHandle(HWND hwnd);
+
+  // Click event of the controls that have one (buttons, pictures, links).
+  Handler onClick;
+  Align align = Align::None;
+
+ protected:
+  // Binds a standard control's handle to this wrapper.
+  void Attach(HWND hwnd);
+  HWND hwnd_ = nullptr;
+
+ private:
+  std::wstring name_;
+  DesignRect design_;
+};
+
+// Base of the windows of our own class: panels, pages, pictures, the menu widgets and the
+// main window. One trampoline binds the object at creation and forwards every message.
+class CustomWindow : public Control {
+ public:
+  using Control::Control;
+  ~CustomWindow() override;
+
+  COLORREF Background() const { return background_; }
+  void SetBackground(COLORREF colour);
+  HBRUSH BackgroundBrush() const { return brush_; }
+
+ protected:
+  void CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::wstring_view text, const RECT& pixels);
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Paints the client area; the default fills it with the background colour.
+  virtual void Paint(HDC dc, const RECT& client);
+  // Lays out the children that have an alignment: top and bottom first, then left, then client.
+  void AlignChildren();
+  LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT CALLBACK Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  COLORREF background_ = RGB(255, 255, 255);
+  HBRUSH brush_ = nullptr;
+};
+
+// Creates a standard control (BUTTON, EDIT, ...) as a child and binds it to the wrapper.
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, HWND parent, const RECT& pixels,
+                 std::wstring_view text = {});
+
+}  // namespace ui
