@@ -1,1 +1,38 @@
+#include "app/app_paths.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppDir, IsTheProgramFolderWithOneTrailingBackslash) {
+  const struct {
+    const wchar_t* exe;
+    const wchar_t* dir;
+  } cases[] = {
+      {L"C:\\Tools\\App\\zhfWinMediforge.exe", L"C:\\Tools\\App\\"},
+      {L"C:\\zhfWinMediforge.exe", L"C:\\"},
+      {L"\\\\server\\share\\zhf\\zhfWinMediforge.exe", L"\\\\server\\share\\zhf\\"},
+      {L"C:\\My Tools\\zhfWinMediforge.exe", L"C:\\My Tools\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::AppDirFromExePath(c.exe), c.dir) << c.exe;
+}
+
+TEST(AppDir, TrailingBackslashIsAddedOnce) {
+  EXPECT_EQ(app::IncludeTrailingBackslash(L"C:\\Win10"), L"C:\\Win10\\");
+  EXPECT_EQ(app::IncludeTrailingBackslash(L"C:\\Win10\\"), L"C:\\Win10\\");
+  EXPECT_EQ(app::IncludeTrailingBackslash(L""), L"\\");
+}
+
+TEST(AppDir, BlankAnywhereInThePathIsFound) {
+  EXPECT_TRUE(app::ContainsBlank(L"C:\\My Tools\\"));
+  EXPECT_TRUE(app::ContainsBlank(L"C:\\Tools\\ "));
+  EXPECT_FALSE(app::ContainsBlank(L"C:\\zhfWinMediforge\\"));
+}
+
+TEST(AppDir, BlankPathMessageIsTheStoredText) {
+  EXPECT_STREQ(app::kBlankPathMessage,
+               L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
+               L"\"C:\\zhfWinMediforge\". Abbruch.");
+}
+
+}  // namespace

@@ -1,1 +1,207 @@
-#include <gtest/gtest.h>
+// The settings file: what a run writes, what the next run takes back, and files that are
+// broken or written at another resolution.
+#include "app/placement.h"
+#include "platform/settings_document.h"
+#include "platform/utf8.h"
+#include "window/form_fixture.h"
+
+namespace {
+
+using testing_support::ClickCentre;
+using testing_support::FormTest;
+using testing_support::Pump;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+using SettingsTest = FormTest;
+
+platform::SettingsDocument Load(const std::wstring& path) {
+  platform::SettingsDocument doc;
+  EXPECT_TRUE(doc.Load(ReadFileBytes(path)));
+  return doc;
+}
+
+RECT WindowRect(HWND hwnd) {
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  return rc;
+}
+
+TEST_F(SettingsTest, FirstRunWritesTheFileWithPlacementPropertiesAndSourceChoice) {
+  MakeForm();
+  ShowForm();
+  const RECT shown = WindowRect(form_->Handle());
+  CloseForm();
+
+  const platform::SettingsDocument doc = Load(SettingsPath());
+  const platform::XmlElement& root = doc.Root();
+  EXPECT_EQ(root.name, L"Configuration");
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children[0].name, L"Form1");
+  EXPECT_EQ(doc.ReadString(L"Form1\\RadioButton_Checked", L""), L"1");
+  EXPECT_EQ(doc.ReadString(L"Form1\\FormVersion", L""), L"0");
+  EXPECT_EQ(doc.ReadInteger(L"Form1\\PixelsPerInch", 0), 96);
+  EXPECT_TRUE(doc.ValueExists(L"Form1\\Flags"));
+  EXPECT_TRUE(app::ParsePos(doc.ReadString(L"Form1\\MinMaxPos", L"")).has_value());
+  EXPECT_EQ(doc.ReadString(L"Form1\\NormPos", L""),
+            app::FormatPos(shown.left, shown.top, shown.right, shown.bottom));
+  EXPECT_EQ(doc.ReadString(L"Form1\\edtWIMFile_Text", L""), dir_ + L"WIM\\Captured.wim");
+  EXPECT_EQ(doc.ReadString(L"Form1\\edtTargetDirISO_Text", L""), dir_ + L"ISO");
+  EXPECT_EQ(doc.ReadString(L"Form1\\RadioGroup1_ItemIndex", L""), L"0");
+  EXPECT_EQ(doc.ReadString(L"Form1\\SV_Opened", L""), L"Y");
+  EXPECT_EQ(doc.ReadString(L"Form1\\RadioButton1_Checked", L""), L"Y");
+  EXPECT_EQ(doc.ReadString(L"Form1\\RadioButton3_Checked", L""), L"N");
+  EXPECT_FALSE(doc.ValueExists(L"Form1\\edtTargetDirFiles_Text")) << "not a stored property";
+  EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".new"));
+}
+
+// What the first run of the round trip leaves, and the second run must find.
+constexpr const wchar_t* kRoundTripVariable = L"ZHF_ROUNDTRIP_DIR";
+constexpr int kLeft = 60, kTop = 50;
+
+TEST_F(SettingsTest, SecondRunInAFreshProcessRestoresTextsChoiceMenuAndPlacement) {
+  MakeForm();
+  ShowForm();
+  Get<ui::Control>(L"edtWIMFile").SetText(L"D:\\Abbilder\\Büro.wim");
+  Get<ui::Control>(L"edtName").SetText(L"Windows 10 Pro");
+  Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(2);
+  Get<ui::Control>(L"edtFileFolder").SetText(L"E:\\Win10");
+  Get<ui::Control>(L"edtISOFolder").SetText(L"E:\\win10.iso");
+  Get<ui::Control>(L"edtTargetDirISO").SetText(L"E:\\ISO");
+  SendMessageW(Get<ui::RadioButton>(L"RadioButton3").Handle(), BM_CLICK, 0, 0);
+  RECT rc{};
+  GetClientRect(Get<ui::Picture>(L"imgMenu").Handle(), &rc);
+  ClickCentre(Get<ui::Picture>(L"imgMenu").Handle(), rc);
+  SetWindowPos(form_->Handle(), nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pump();
+  ASSERT_TRUE(Get<ui::RadioButton>(L"RadioButton3").Checked());
+  ASSERT_FALSE(form_->SV().Opened());
+  CloseForm();
+
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = std::wstring(L"\"") + self +
+                         L"\" --gtest_filter=SettingsSecondRun.DISABLED_RestoresWhatTheFirstRunLeft "
+                         L"--gtest_also_run_disabled_tests";
+  SetEnvironmentVariableW(kRoundTripVariable, dir_.c_str());
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  SetEnvironmentVariableW(kRoundTripVariable, nullptr);
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u) << "the second run found something else (its output is above)";
+}
+
+// Runs only as the second process of the round trip above.
+TEST(SettingsSecondRun, DISABLED_RestoresWhatTheFirstRunLeft) {
+  wchar_t dir[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(kRoundTripVariable, dir, MAX_PATH), 0u);
+  testing_support::ScriptedDialogs dialogs;
+  platform::SetDialogHost(&dialogs);
+  {
+    app::TForm1 form(std::wstring(dir) + L"zhfWinMediforge.exe");
+    form.Show();
+    Pump();
+    EXPECT_EQ(form.Get<ui::Control>(L"edtWIMFile").Text(), L"D:\\Abbilder\\Büro.wim");
+    EXPECT_EQ(form.Get<ui::Control>(L"edtName").Text(), L"Windows 10 Pro");
+    EXPECT_EQ(form.Get<ui::RadioGroup>(L"RadioGroup1").ItemIndex(), 2);
+    EXPECT_EQ(form.Get<ui::Control>(L"edtFileFolder").Text(), L"E:\\Win10");
+    EXPECT_EQ(form.Get<ui::Control>(L"edtISOFolder").Text(), L"E:\\win10.iso");
+    EXPECT_EQ(form.Get<ui::Control>(L"edtTargetDirISO").Text(), L"E:\\ISO");
+    EXPECT_FALSE(form.Get<ui::RadioButton>(L"RadioButton1").Checked());
+    EXPECT_TRUE(form.Get<ui::RadioButton>(L"RadioButton3").Checked());
+    EXPECT_FALSE(form.Get<ui::Button>(L"btnStart").Enabled()) << "the click handler ran";
+    EXPECT_FALSE(form.SV().Opened());
+    const RECT rc = WindowRect(form.Handle());
+    EXPECT_EQ(rc.left, kLeft);
+    EXPECT_EQ(rc.top, kTop);
+    RECT client{};
+    GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(client.right, 836);
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
+  Pump();
+  platform::SetDialogHost(nullptr);
+}
+
+TEST_F(SettingsTest, StoredPlacementIsTakenOnlyWhenItFitsThisScreen) {
+  // A probe run gives the designed place.
+  MakeForm();
+  ShowForm();
+  const RECT designed = WindowRect(form_->Handle());
+  const int w = designed.right - designed.left, h = designed.bottom - designed.top;
+  form_.reset();
+  Pump();
+
+  const struct {
+    const char* name;
+    int ppi;
+    RECT rect;
+    bool applies;
+  } cases[] = {
+      {"same resolution", 96, {30, 40, 30 + w, 40 + h}, true},
+      {"other resolution", 144, {30, 40, 30 + w, 40 + h}, false},
+      {"no width", 96, {30, 40, 30, 40 + h}, false},
+      {"off the monitor", 96, {5000, 5000, 5000 + w, 5000 + h}, false},
+      {"bottom right off the monitor", 96, {1000, 40, 1000 + w, 40 + h}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::SettingsDocument doc;
+    doc.WriteInteger(L"Form1\\PixelsPerInch", c.ppi);
+    doc.WriteString(L"Form1\\NormPos", app::FormatPos(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom));
+    WriteFileBytes(SettingsPath(), doc.Save());
+    MakeForm();
+    ShowForm();
+    const RECT now = WindowRect(form_->Handle());
+    const RECT expected = c.applies ? c.rect : designed;
+    EXPECT_EQ(now.left, expected.left);
+    EXPECT_EQ(now.top, expected.top);
+    EXPECT_EQ(now.right - now.left, w);
+    form_.reset();
+    Pump();
+  }
+}
+
+TEST_F(SettingsTest, MaximisedWindowStoresItsNormalRectangle) {
+  MakeForm();
+  ShowForm();
+  const RECT normal = WindowRect(form_->Handle());
+  ShowWindow(form_->Handle(), SW_MAXIMIZE);
+  Pump();
+  CloseForm();
+  EXPECT_EQ(Load(SettingsPath()).ReadString(L"Form1\\NormPos", L""),
+            app::FormatPos(normal.left, normal.top, normal.right, normal.bottom));
+}
+
+TEST_F(SettingsTest, BrokenFileStartsWithDefaultsAndIsReplacedByAGoodOne) {
+  const char* broken[] = {"<Configuration><Form1><RadioButton_Checked>3</RadioButton_Checked>", "kein XML",
+                          "<Settings><Form1><RadioButton_Checked>3</RadioButton_Checked></Form1></Settings>", ""};
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    WriteFileBytes(SettingsPath(), text);
+    MakeForm();
+    ShowForm();
+    EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked());
+    EXPECT_TRUE(form_->SV().Opened());
+    EXPECT_TRUE(dialogs_.messages.empty());
+    CloseForm();
+    EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
+  }
+}
+
+TEST_F(SettingsTest, NothingIsWrittenBeforeTheEndOfTheRun) {
+  MakeForm();
+  ShowForm();
+  SendMessageW(Get<ui::RadioButton>(L"RadioButton2").Handle(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_FALSE(testing_support::Exists(SettingsPath()));
+  CloseForm();
+  EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 2);
+}
+
+}  // namespace

@@ -1,1 +1,116 @@
-#include <gtest/gtest.h>
+// Start-up of the main window: program folder, working folders, the blank-path refusal, the
+// restored source choice and the defaults of empty path fields.
+#include "app/app_paths.h"
+#include "app/tools_page.h"
+#include "window/form_fixture.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::FormTest;
+using testing_support::IsFolder;
+using testing_support::Pump;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+using StartupTest = FormTest;
+
+TEST_F(StartupTest, CreatesMissingWorkingFoldersAndLeavesExistingOnesAlone) {
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"ISO").c_str(), nullptr));
+  WriteFileBytes(dir_ + L"ISO\\Windows.iso", "image");
+
+  MakeForm();
+
+  EXPECT_EQ(form_->AppDir(), dir_);
+  for (const wchar_t* folder : {L"Files", L"ISO", L"WIM"}) EXPECT_TRUE(IsFolder(dir_ + folder)) << folder;
+  EXPECT_EQ(ReadFileBytes(dir_ + L"ISO\\Windows.iso"), "image");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_FALSE(Pump()) << "no quit request on a good path";
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
+  EXPECT_EQ(form_->Tools().PageControl2().ActivePageIndex(), 4) << "stays on the declared page \"Setup\"";
+  EXPECT_EQ(form_->StatusBar().Text(), L"");
+}
+
+TEST_F(StartupTest, BlankInProgramFolderIsRefusedFoldersAreStillCreatedAndTheProgramEnds) {
+  const std::wstring blankDir = dir_ + L"My Tools\\";
+  ASSERT_TRUE(CreateDirectoryW(blankDir.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((blankDir + L"Tools").c_str(), nullptr));
+
+  MakeForm(L"My Tools");
+
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text,
+            L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
+            L"\"C:\\zhfWinMediforge\". Abbruch.");
+  EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Error);
+  EXPECT_EQ(dialogs_.messages[0].buttons, platform::MsgButtons::Ok);
+  for (const wchar_t* folder : {L"Files", L"ISO", L"WIM"}) EXPECT_TRUE(IsFolder(blankDir + folder)) << folder;
+
+  // The run step shows the window; the message loop then takes the pending quit request.
+  form_->Show();
+  EXPECT_TRUE(Pump()) << "a quit request is pending";
+
+  // Destroyed without a close request: the placement is saved, the source choice is not.
+  form_.reset();
+  Pump();
+  const std::string file = ReadFileBytes(blankDir + L"Tools\\zhfWinMediforge_settings.xml");
+  EXPECT_NE(file.find("<NormPos>"), std::string::npos);
+  EXPECT_EQ(file.find("<RadioButton_Checked>"), std::string::npos);
+}
+
+TEST_F(StartupTest, StoredSourceChoiceChecksItsButtonAndRunsItsClickHandler) {
+  const struct {
+    const char* stored;
+    bool r1, r2, r3;
+    bool copyEnabled;
+  } cases[] = {
+      {nullptr, true, false, false, true},  // no settings file
+      {"1", true, false, false, true},
+      {"2", false, true, false, true},
+      {"3", false, false, true, false},
+      {"4", false, false, false, true},  // changes nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "none");
+    DeleteFileW(SettingsPath().c_str());
+    if (c.stored)
+      WriteFileBytes(SettingsPath(), std::string("<Configuration><Form1><RadioButton_Checked>") + c.stored +
+                                         "</RadioButton_Checked></Form1></Configuration>");
+    MakeForm();
+    EXPECT_EQ(Get<ui::RadioButton>(L"RadioButton1").Checked(), c.r1);
+    EXPECT_EQ(Get<ui::RadioButton>(L"RadioButton2").Checked(), c.r2);
+    EXPECT_EQ(Get<ui::RadioButton>(L"RadioButton3").Checked(), c.r3);
+    EXPECT_EQ(Get<ui::Button>(L"btnStart").Enabled(), c.copyEnabled);
+    EXPECT_EQ(Get<ui::Control>(L"edtTargetDirFiles").Enabled(), c.copyEnabled);
+    form_.reset();
+    Pump();
+  }
+}
+
+TEST_F(StartupTest, EmptyPathFieldsGetTheirDefaultsWhenShownAndStoredTextsStay) {
+  WriteFileBytes(SettingsPath(),
+                 "<Configuration><Form1><edtTargetDirISO_Text>D:\\Images</edtTargetDirISO_Text></Form1></Configuration>");
+  MakeForm();
+  EXPECT_EQ(Get<ui::Control>(L"edtWIMFile").Text(), L"") << "filled when shown, not before";
+  ShowForm();
+  EXPECT_EQ(Get<ui::Control>(L"edtTargetDirFiles").Text(), dir_ + L"Files");
+  EXPECT_EQ(Get<ui::Control>(L"edtTargetDirISO").Text(), L"D:\\Images");
+  EXPECT_EQ(Get<ui::Control>(L"edtWIMFile").Text(), dir_ + L"WIM\\Captured.wim");
+}
+
+TEST_F(StartupTest, WindowHasItsCaptionAndDesignedClientSize) {
+  MakeForm();
+  ShowForm();
+  wchar_t caption[100] = {};
+  GetWindowTextW(form_->Handle(), caption, 100);
+  EXPECT_STREQ(caption, L"ZEITHOF Windows-Mediforge 4.0");
+  RECT client{};
+  GetClientRect(form_->Handle(), &client);
+  EXPECT_EQ(client.right, 836);
+  EXPECT_EQ(client.bottom, 529);
+  EXPECT_EQ(form_->PageControl1().PageCount(), 8u);
+  for (size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(form_->PageControl1().Page(i).Caption(), app::kMainPages[i].caption);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Builds the real main window in a program folder of its own and answers its dialogs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+
+namespace testing_support {
+
+// Answers every dialog from a script and records what was shown.
+class ScriptedDialogs : public platform::DialogHost {
+ public:
+  struct Shown {
+    std::wstring text;
+    platform::MsgKind kind;
+    platform::MsgButtons buttons;
+  };
+  std::vector<Shown> messages;
+  std::deque<platform::MsgResult> answers;  // empty: the first button
+  std::deque<std::optional<std::wstring>> files;
+  std::deque<std::optional<std::wstring>> folders;
+
+  platform::MsgResult Message(HWND, const std::wstring& text, platform::MsgKind kind,
+                              platform::MsgButtons buttons) override;
+  std::optional<std::wstring> OpenFile(HWND, const platform::FileDialogRequest&) override;
+  std::optional<std::wstring> SaveFile(HWND, const platform::FileDialogRequest&) override;
+  std::optional<std::wstring> BrowseFolder(HWND, const std::wstring&) override;
+};
+
+// Runs every pending message; true when a quit request was among them.
+bool Pump();
+// A mouse click at a point of the window's client area, as the user makes it.
+void ClickAt(HWND hwnd, POINT pt);
+void ClickCentre(HWND hwnd, const RECT& rc);
+void DeleteTree(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);
+bool Exists(const std::wstring& path);
+bool IsFolder(const std::wstring& path);
+
+class FormTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The program folder: a fresh folder with a Tools folder in it.
+  std::wstring dir_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<app::TForm1> form_;
+
+  // Creates the window as the program does; subFolder puts the program one level deeper.
+  app::TForm1& MakeForm(const std::wstring& subFolder = L"");
+  void ShowForm();
+  // Asks the window to close, as the user does with the close box, and lets it end.
+  void CloseForm();
+  std::wstring SettingsPath() const { return dir_ + L"Tools\\zhfWinMediforge_settings.xml"; }
+  void ClickMenu(size_t index);
+  template <class T>
+  T& Get(const wchar_t* name) {
+    return form_->Get<T>(name);
+  }
+};
+
+}  // namespace testing_support
