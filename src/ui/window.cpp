@@ -90,6 +90,8 @@ void CustomWindow::CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::ws
   }();
   (void)atom;
   if (!brush_) brush_ = CreateSolidBrush(background_);
+  // Overlapping siblings (the Tools menu over its sub-pages) must not paint over each other.
+  if (style & WS_CHILD) style |= WS_CLIPSIBLINGS;
   CreateWindowExW(exStyle, kClassName, std::wstring(text).c_str(), style, px.left, px.top, px.right - px.left,
                   px.bottom - px.top, parent, nullptr, GetModuleHandleW(nullptr), this);
 }
