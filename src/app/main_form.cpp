@@ -90,6 +90,10 @@ void TForm1::CreateFrame() {
 }
 
 void TForm1::CreatePages() {
+  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, pageControl1_->Page(6));
+  jobs_->onIdle = [this] {
+    if (closePending_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // handled once the handler has returned
+  };
   tools_ = std::make_unique<ToolsPage>(*this, pageControl1_->Page(3));
   source_ = std::make_unique<media::SourcePage>(*this, pageControl1_->Page(0));
   iso_ = std::make_unique<media::IsoPage>(*this, pageControl1_->Page(1));
@@ -175,6 +179,13 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       AlignChildren();
       return 0;
     case WM_CLOSE:
+      if (jobs_->Waiting()) {
+        // A handler waits for an outside program: the window goes away now, the program
+        // ends when that handler is done.
+        closePending_ = true;
+        ShowWindow(hwnd_, SW_HIDE);
+        return 0;
+      }
       ui::Fire([this] {
         SaveFormState();
         FormClose();

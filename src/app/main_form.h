@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "exec/jobs.h"
 #include "platform/settings_store.h"
 #include "ui/builder.h"
 #include "ui/split_view.h"
@@ -65,6 +66,18 @@ class TForm1 : public ui::CustomWindow {
   ui::CategoryButtons& CategoryButtons1() { return *categoryButtons_; }
   platform::SettingsStore& Settings() { return settings_; }
   ToolsPage& Tools() { return *tools_; }
+  exec::Jobs& Jobs() { return *jobs_; }
+
+  // Running outside programs (see exec::Jobs).
+  void RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
+    jobs_->RunWithOutput(commandLine, folder);
+  }
+  void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
+    jobs_->RunAndWait(commandLine, folder, wait);
+  }
+  void LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
+    jobs_->LaunchProgram(file, folder, parameters);
+  }
 
   // Handlers.
   void FormCreate();
@@ -91,6 +104,7 @@ class TForm1 : public ui::CustomWindow {
   ui::CategoryButtons* categoryButtons_ = nullptr;
   ui::PageControl* pageControl1_ = nullptr;
   ui::StatusBar* statusBar_ = nullptr;
+  std::unique_ptr<exec::Jobs> jobs_;
   std::unique_ptr<ToolsPage> tools_;
   std::unique_ptr<media::SourcePage> source_;
   std::unique_ptr<media::IsoPage> iso_;
@@ -99,6 +113,7 @@ class TForm1 : public ui::CustomWindow {
   bool shownOnce_ = false;
   bool formStateSaved_ = false;
   bool focusInTools_ = false;
+  bool closePending_ = false;  // closed while a job was waited for
 };
 
 }  // namespace app

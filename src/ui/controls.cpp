@@ -93,17 +93,19 @@ std::vector<std::wstring> Memo::Lines() const { return SplitLines(Text()); }
 
 void Memo::SetLines(const std::vector<std::wstring>& lines) {
   std::wstring text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += L"\r\n";
-    text += lines[i];
-  }
+  for (const std::wstring& line : lines) text += line + L"\r\n";
   SetText(text);
 }
 
 void Memo::AppendLine(std::wstring_view line) {
+  // Like adding to a list of lines: every line ends with CR LF, an empty one too.
   const int length = GetWindowTextLengthW(hwnd_);
-  std::wstring piece = length ? L"\r\n" : L"";
+  const LRESULT lastLine = SendMessageW(hwnd_, EM_GETLINECOUNT, 0, 0) - 1;
+  const LRESULT lastStart = SendMessageW(hwnd_, EM_LINEINDEX, lastLine, 0);
+  const bool atLineStart = SendMessageW(hwnd_, EM_LINELENGTH, lastStart, 0) == 0;
+  std::wstring piece = atLineStart ? L"" : L"\r\n";
   piece += line;
+  piece += L"\r\n";
   SendMessageW(hwnd_, EM_SETSEL, length, length);
   SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Running outside programs for the main window: the console runner with its output in the
+// log, the wait-run on the second console component, and the elevated start with its report
+// on the status line. Waiting keeps the window live.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "exec/log_page.h"
+#include "platform/console_process.h"
+#include "ui/controls.h"
+
+namespace exec {
+
+class Jobs {
+ public:
+  Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls, ui::TabPage& logPage);
+
+  platform::ConsoleProcess& JvCreateProcess1() { return runner_; }
+  platform::ConsoleProcess& CMD2() { return cmd2_; }
+  LogPage& Log() { return *log_; }
+
+  // The console runner, redirected and hidden, in the given folder; returns when the
+  // program has ended and all its output is in the log.
+  void RunWithOutput(const std::wstring& commandLine, const std::wstring& folder);
+  // Starts the program on the second component with its own console window and, with
+  // wait, returns when it has ended.
+  void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait);
+  // Elevated start without waiting; the status line tells whether the shell started it.
+  void LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters);
+
+  // Processes the window's messages until busy() turns false. While nothing is pending the
+  // thread sleeps until a message arrives, so waiting costs no processor time.
+  void WaitWhile(const std::function<bool()>& busy, bool repaintFirst);
+  bool Waiting() const { return waitDepth_ > 0; }
+  // Called when the outermost wait has ended.
+  std::function<void()> onIdle;
+
+ private:
+  HWND mainWindow_;
+  ui::StatusBar& status_;
+  platform::ConsoleProcess runner_;
+  platform::ConsoleProcess cmd2_;
+  std::unique_ptr<LogPage> log_;
+  int waitDepth_ = 0;
+};
+
+}  // namespace exec

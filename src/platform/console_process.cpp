@@ -1,0 +1,195 @@
+#include "platform/console_process.h"
+
+#include <memory>
+
+#include "platform/console_lines.h"
+#include "platform/environment_block.h"
+#include "platform/error_report.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kOutputMessage = WM_APP + 1;  // lParam: Output*, owned by the receiver
+constexpr UINT kEndMessage = WM_APP + 2;     // wParam: exit code
+constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
+
+struct Output {
+  std::wstring text;
+  bool startsNewLine;
+};
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return h_; }
+  HANDLE* Out() { return &h_; }
+  HANDLE Release() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
+  void Close() {
+    if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+std::wstring AnsiToWide(const char* bytes, DWORD count) {
+  if (count == 0) return {};
+  const int length = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), nullptr, 0);
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), text.data(), length);
+  return text;
+}
+
+std::vector<std::wstring> OwnEnvironment() {
+  wchar_t* block = GetEnvironmentStringsW();
+  std::vector<std::wstring> entries = SplitEnvironmentBlock(block);
+  FreeEnvironmentStringsW(block);
+  return entries;
+}
+
+}  // namespace
+
+ConsoleProcess::ConsoleProcess() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.lpfnWndProc = SinkProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kSinkClass;
+    return RegisterClassExW(&wc);
+  }();
+  (void)atom;
+  sink_ = CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(sink_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+ConsoleProcess::~ConsoleProcess() {
+  // A run still going on is waited for; its deliveries are dropped.
+  if (worker_.joinable()) worker_.join();
+  if (process_) CloseHandle(process_);
+  SetWindowLongPtrW(sink_, GWLP_USERDATA, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, sink_, kOutputMessage, kOutputMessage, PM_REMOVE))
+    delete reinterpret_cast<Output*>(msg.lParam);
+  DestroyWindow(sink_);
+}
+
+void ConsoleProcess::Run() {
+  if (state_ != State::Ready)
+    throw AppError(L"Der Prozess läuft noch. Ein zweiter Start ist erst nach seinem Ende möglich.");
+
+  Handle readEnd, writeEnd, nul;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof(si);
+  if (startupWindow == StartupWindow::Hidden) {
+    si.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
+    si.StartupInfo.wShowWindow = SW_HIDE;
+  }
+  std::vector<HANDLE> inherited;
+  if (redirect) {
+    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) RaiseLastError();
+    SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
+    *nul.Out() = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = nul.Get();
+    si.StartupInfo.hStdOutput = writeEnd.Get();
+    si.StartupInfo.hStdError = writeEnd.Get();
+    inherited = {writeEnd.Get()};
+    if (nul.Get() != INVALID_HANDLE_VALUE) inherited.push_back(nul.Get());
+  }
+
+  // Inheritance is limited to exactly the child's pipe ends.
+  std::unique_ptr<char[]> attributeStorage;
+  if (!inherited.empty()) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    attributeStorage = std::make_unique<char[]>(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.get());
+    if (InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr))
+      si.lpAttributeList = list;
+  }
+
+  std::wstring environmentBlock;
+  if (!environment.empty()) environmentBlock = EnvironmentBlock(MergeEnvironment(OwnEnvironment(), environment));
+
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  if (si.lpAttributeList) flags |= EXTENDED_STARTUPINFO_PRESENT;
+  if (startupWindow == StartupWindow::Hidden) flags |= CREATE_NO_WINDOW;
+  std::wstring command = commandLine;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, redirect ? TRUE : FALSE, flags,
+                                      environmentBlock.empty() ? nullptr : environmentBlock.data(),
+                                      currentDirectory.empty() ? nullptr : currentDirectory.c_str(),
+                                      &si.StartupInfo, &pi);
+  const DWORD error = GetLastError();
+  if (si.lpAttributeList) DeleteProcThreadAttributeList(si.lpAttributeList);
+  if (!started) throw AppError(SystemErrorText(error));
+  CloseHandle(pi.hThread);
+  writeEnd.Close();  // else the reader never sees the end of the output
+  nul.Close();
+
+  if (worker_.joinable()) worker_.join();
+  process_ = pi.hProcess;
+  state_ = waitForTerminate ? State::Waiting : State::Running;
+  if (redirect) {
+    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, readEnd.Release(), pi.hProcess);
+  } else {
+    worker_ = std::thread(&ConsoleProcess::WaitOnly, this, pi.hProcess);
+  }
+}
+
+void ConsoleProcess::ReadOutput(HANDLE pipe, HANDLE process) {
+  ConsoleLineAssembler assembler;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+    for (auto& delivery : assembler.Feed(AnsiToWide(buffer, got))) {
+      auto* output = new Output{std::move(delivery.text), delivery.startsNewLine};
+      if (!PostMessageW(sink_, kOutputMessage, 0, reinterpret_cast<LPARAM>(output))) delete output;
+    }
+  }
+  CloseHandle(pipe);
+  WaitOnly(process);
+}
+
+void ConsoleProcess::WaitOnly(HANDLE process) {
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  PostMessageW(sink_, kEndMessage, code, 0);
+}
+
+void ConsoleProcess::Finish(DWORD exitCode) {
+  if (worker_.joinable()) worker_.join();
+  if (process_) CloseHandle(process_);
+  process_ = nullptr;
+  state_ = State::Ready;
+  if (onTerminate) ReportErrors([&] { onTerminate(exitCode); });
+}
+
+LRESULT CALLBACK ConsoleProcess::SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<ConsoleProcess*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == kOutputMessage) {
+    std::unique_ptr<Output> output(reinterpret_cast<Output*>(lParam));
+    if (self && self->onRead) ReportErrors([&] { self->onRead(output->text, output->startsNewLine); });
+    return 0;
+  }
+  if (msg == kEndMessage) {
+    if (self) self->Finish(static_cast<DWORD>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+// Stand-in for every outside tool in the tests. Whatever name it is copied to, it records
+// its command line, working folder and environment in "<its path>.record", then follows
+// the script in "<its path>.script" (when there is one), one command per line:
+//   out TEXT      write TEXT to standard output as one block (escapes: \n \r \b \t \0 \a \\ \xHH)
+//   err TEXT      the same to standard error
+//   lines N TEXT  write N lines "TEXT <i>" in large blocks
+//   sleep MS      pause
+//   file PATH     create PATH (relative to the working folder) with a little content
+//   waitfile PATH wait until PATH exists (at most a minute)
+//   exit CODE     end with CODE
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring SelfPath() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string Ansi(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void Record() {
+  std::wstring text = L"--- run\n";
+  text += L"cmd=" + std::wstring(GetCommandLineW()) + L"\n";
+  wchar_t cwd[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  text += L"cwd=" + std::wstring(cwd) + L"\n";
+  wchar_t* env = GetEnvironmentStringsW();
+  for (const wchar_t* p = env; *p; p += wcslen(p) + 1) text += L"env=" + std::wstring(p) + L"\n";
+  FreeEnvironmentStringsW(env);
+  const std::string bytes = ToUtf8(text);
+  const std::wstring path = SelfPath() + L".record";
+  for (int attempt = 0; attempt < 200; ++attempt) {  // two copies running at once take turns
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      CloseHandle(file);
+      return;
+    }
+    Sleep(20);
+  }
+}
+
+std::wstring Unescape(const std::wstring& text) {
+  std::wstring out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'\\' || i + 1 >= text.size()) {
+      out.push_back(text[i]);
+      continue;
+    }
+    const wchar_t c = text[++i];
+    switch (c) {
+      case L'n': out.push_back(L'\n'); break;
+      case L'r': out.push_back(L'\r'); break;
+      case L'b': out.push_back(L'\b'); break;
+      case L't': out.push_back(L'\t'); break;
+      case L'0': out.push_back(L'\0'); break;
+      case L'a': out.push_back(L'\a'); break;
+      case L'x':
+        if (i + 2 < text.size()) {
+          out.push_back(static_cast<wchar_t>(std::stoi(std::wstring(text.substr(i + 1, 2)), nullptr, 16)));
+          i += 2;
+        }
+        break;
+      default: out.push_back(c); break;
+    }
+  }
+  return out;
+}
+
+void Write(DWORD which, const std::string& bytes) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  FlushFileBuffers(GetStdHandle(which));
+}
+
+}  // namespace
+
+int wmain() {
+  Record();
+  const std::wstring script = FromUtf8(ReadAll(SelfPath() + L".script"));
+  size_t start = 0;
+  while (start < script.size()) {
+    size_t end = script.find(L'\n', start);
+    if (end == std::wstring::npos) end = script.size();
+    std::wstring line = script.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    const size_t space = line.find(L' ');
+    const std::wstring command = line.substr(0, space);
+    const std::wstring argument = space == std::wstring::npos ? L"" : line.substr(space + 1);
+    if (command == L"out") {
+      Write(STD_OUTPUT_HANDLE, Ansi(Unescape(argument)));
+    } else if (command == L"err") {
+      Write(STD_ERROR_HANDLE, Ansi(Unescape(argument)));
+    } else if (command == L"lines") {
+      const size_t cut = argument.find(L' ');
+      const long count = std::stol(argument.substr(0, cut));
+      const std::string text = cut == std::wstring::npos ? "" : Ansi(argument.substr(cut + 1));
+      std::string block;
+      for (long i = 0; i < count; ++i) {
+        block += text + " " + std::to_string(i) + "\r\n";
+        if (block.size() > 60000) {
+          Write(STD_OUTPUT_HANDLE, block);
+          block.clear();
+        }
+      }
+      if (!block.empty()) Write(STD_OUTPUT_HANDLE, block);
+    } else if (command == L"sleep") {
+      Sleep(static_cast<DWORD>(std::stoul(argument)));
+    } else if (command == L"file") {
+      HANDLE file = CreateFileW(argument.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, "stand-in", 8, &written, nullptr);
+        CloseHandle(file);
+      }
+    } else if (command == L"waitfile") {
+      for (int i = 0; i < 600 && GetFileAttributesW(argument.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    } else if (command == L"exit") {
+      return std::stoi(argument);
+    }
+  }
+  return 0;
+}

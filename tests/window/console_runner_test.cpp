@@ -1,0 +1,184 @@
+// The console runner with real child processes: output into the log, the progress bar,
+// refusals and start failures, the wait-run and the environment the child gets.
+#include "platform/error_report.h"
+#include "window/form_fixture.h"
+#include "window/standin_support.h"
+
+namespace {
+
+using testing_support::FormTest;
+using testing_support::InstallStandin;
+using testing_support::Pump;
+using testing_support::ReadRecords;
+
+class ConsoleRunnerTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    MakeForm();
+    ShowForm();
+  }
+  std::wstring Tool(const wchar_t* name) { return dir_ + L"Tools\\" + name; }
+  ui::Memo& Log() { return form_->Jobs().Log().Memo1(); }
+  ui::ProgressBar& Bar() { return form_->Jobs().Log().ProgressBar1(); }
+  platform::ConsoleProcess& Runner() { return form_->Jobs().JvCreateProcess1(); }
+
+  // Records the bar after every delivery.
+  void WatchBar() {
+    auto original = Runner().onRead;
+    Runner().onRead = [this, original](const std::wstring& text, bool newLine) {
+      original(text, newLine);
+      barSeen_.push_back(Bar().Position());
+    };
+  }
+  std::vector<int> barSeen_;
+};
+
+// A timer that runs one action while a job is being waited for.
+std::function<void()> g_duringWait;
+void CALLBACK RunDuringWait(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto action = std::move(g_duringWait);
+  g_duringWait = nullptr;
+  if (action) action();
+}
+void AfterMilliseconds(UINT ms, std::function<void()> action) {
+  g_duringWait = std::move(action);
+  SetTimer(nullptr, 0, ms, RunDuringWait);
+}
+
+TEST_F(ConsoleRunnerTest, OutputReachesTheLogInOrderAndMovesTheBarWhichReturnsToZero) {
+  const std::wstring tool = Tool(L"mkisofs.exe");
+  InstallStandin(tool,
+                 "out Extracting  sources\\\\boot.wim\\n\nsleep 150\n"
+                 "out  12.34% done, estimate finish Sun Dec 13 10:20:00 2026\\n\nsleep 150\n"
+                 "out  5% done\\n\nsleep 150\n"
+                 "out abcd\nsleep 300\nout efgh\\n\nsleep 150\n"
+                 "err  57.00% done\\n\nsleep 150\n"
+                 "exit 0\n");
+  WatchBar();
+  form_->RunWithOutput(L"\"" + tool + L"\" -o x", dir_);
+  EXPECT_EQ(Log().Lines(), (std::vector<std::wstring>{L"Extracting  sources\\boot.wim", L"",
+                                                       L" 12.34% done, estimate finish Sun Dec 13 10:20:00 2026", L"",
+                                                       L" 5% done", L"", L"abcd", L"abcdefgh", L"", L" 57.00% done",
+                                                       L""}));
+  EXPECT_EQ(barSeen_, (std::vector<int>{0, 0, 12, 12, 12, 12, 12, 12, 12, 57, 57}));
+  EXPECT_EQ(Bar().Position(), 0);
+  EXPECT_EQ(Runner().GetState(), platform::ConsoleProcess::State::Ready);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(ConsoleRunnerTest, BarReturnsToZeroAfterAFailingChildAndTheLogKeepsGrowing) {
+  const std::wstring tool = Tool(L"7z.exe");
+  InstallStandin(tool, "out  50.00%\\n\nsleep 200\nexit 2\n");
+  Log().AppendLine(L"vorher");
+  WatchBar();
+  form_->RunWithOutput(tool, L"");
+  EXPECT_EQ(barSeen_.front(), 50);
+  EXPECT_EQ(Bar().Position(), 0);
+  EXPECT_EQ(Log().Lines(), (std::vector<std::wstring>{L"vorher", L" 50.00%", L""}));
+}
+
+TEST_F(ConsoleRunnerTest, FormattingOutputIsLoggedAsItsPercentOnly) {
+  const std::wstring tool = Tool(L"diskpart.exe");
+  InstallStandin(tool, "out DiskPart-Version\\n\nsleep 150\nout   25 Prozent bearbeitet\\n\nsleep 150\nexit 0\n");
+  WatchBar();
+  form_->RunWithOutput(tool + L" /s x.txt", L"");
+  EXPECT_EQ(Log().Lines(), (std::vector<std::wstring>{L"Formatiere: 25 %"}));
+  EXPECT_NE(std::find(barSeen_.begin(), barSeen_.end(), 25), barSeen_.end());
+}
+
+TEST_F(ConsoleRunnerTest, SecondRunIsRefusedWhileTheFirstGoesOn) {
+  const std::wstring tool = Tool(L"7z.exe");
+  InstallStandin(tool, "sleep 1500\nout erster Lauf\\n\nexit 0\n");
+  bool secondTried = false;
+  AfterMilliseconds(300, [&] {
+    secondTried = true;
+    platform::ReportErrors([&] { form_->RunWithOutput(tool + L" zweiter", L""); });
+  });
+  form_->RunWithOutput(tool + L" erster", L"");
+  ASSERT_TRUE(secondTried);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Error);
+  EXPECT_EQ(Log().Lines().front(), L"erster Lauf");
+  const auto records = ReadRecords(tool);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].commandLine.find(L"erster"), std::wstring::npos);
+}
+
+TEST_F(ConsoleRunnerTest, StartFailuresShowTheSystemsMessage) {
+  InstallStandin(Tool(L"7z.exe"));
+  form_->StatusBar().SetText(L"Entpacke Dateien");
+  const struct {
+    const char* name;
+    std::wstring command, folder;
+    DWORD error;
+  } cases[] = {
+      {"missing program", Tool(L"fehlt.exe"), L"", ERROR_FILE_NOT_FOUND},
+      {"missing working folder", Tool(L"7z.exe"), dir_ + L"gibt-es-nicht", ERROR_DIRECTORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.messages.clear();
+    platform::ReportErrors([&] { form_->RunWithOutput(c.command, c.folder); });
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, platform::SystemErrorText(c.error));
+    EXPECT_EQ(Runner().GetState(), platform::ConsoleProcess::State::Ready);
+  }
+  EXPECT_EQ(form_->StatusBar().Text(), L"Entpacke Dateien") << "left as the handler had it";
+  EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
+}
+
+TEST_F(ConsoleRunnerTest, RunAndWaitReturnsOnlyAfterTheChildEnded) {
+  const std::wstring tool = Tool(L"GetWaikTools.exe");
+  InstallStandin(tool, "out nicht umgeleitet\\n\nsleep 1000\nfile fertig.txt\nexit 0\n");
+  form_->RunAndWait(L"\"" + tool + L"\" -win10dism", dir_ + L"Tools", true);
+  EXPECT_TRUE(testing_support::Exists(dir_ + L"Tools\\fertig.txt"));
+  EXPECT_EQ(form_->Jobs().CMD2().GetState(), platform::ConsoleProcess::State::Ready);
+  EXPECT_EQ(Log().Text(), L"") << "the wait-run writes nothing to the log";
+  const auto records = ReadRecords(tool);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].folder, dir_ + L"Tools");
+}
+
+TEST_F(ConsoleRunnerTest, EnvironmentEntriesComeOnTopOfTheProgramsOwn) {
+  const std::wstring tool = Tool(L"toupper.exe");
+  InstallStandin(tool);
+  Runner().environment = {L"CYGWIN=nodosfilewarning", L"CYGWIN=nodosfilewarning"};
+  form_->RunWithOutput(tool, dir_);
+  const auto records = ReadRecords(tool);
+  ASSERT_EQ(records.size(), 1u);
+  const auto& env = records[0].environment;
+  EXPECT_EQ(std::count(env.begin(), env.end(), L"CYGWIN=nodosfilewarning"), 1);
+  for (const wchar_t* name : {L"SystemRoot", L"PATH", L"TEMP"}) {
+    wchar_t value[4096] = {};
+    ASSERT_GT(GetEnvironmentVariableW(name, value, 4096), 0u) << name;
+    const bool found = std::any_of(env.begin(), env.end(), [&](const std::wstring& entry) {
+      return _wcsnicmp(entry.c_str(), name, wcslen(name)) == 0 && entry.substr(wcslen(name)) == L"=" + std::wstring(value);
+    });
+    EXPECT_TRUE(found) << testing::PrintToString(std::wstring(name));
+  }
+  EXPECT_EQ(records[0].folder + L"\\", dir_);
+}
+
+TEST_F(ConsoleRunnerTest, ClosingTheWindowDuringAWaitEndsTheProgramAfterTheJob) {
+  const std::wstring tool = Tool(L"7z.exe");
+  InstallStandin(tool, "sleep 1200\nout spät\\n\nexit 0\n");
+  HWND window = form_->Handle();
+  bool hiddenDuringWait = false;
+  AfterMilliseconds(300, [&] {
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    hiddenDuringWait = !IsWindowVisible(window);
+  });
+  form_->RunWithOutput(tool, L"");
+  EXPECT_TRUE(hiddenDuringWait);
+  ASSERT_TRUE(IsWindow(window)) << "nothing is destroyed under the running handler";
+  EXPECT_EQ(Log().Lines().front(), L"spät");
+  EXPECT_FALSE(testing_support::Exists(SettingsPath()));
+
+  EXPECT_TRUE(Pump()) << "once the handler is done the program ends";
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(testing_support::Exists(SettingsPath()));
+}
+
+}  // namespace
