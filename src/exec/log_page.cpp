@@ -10,7 +10,7 @@ using ui::Kind;
 const ui::ControlRow<LogPage> kRows[] = {
     {{.kind = Kind::GroupBox, .name = L"GroupBox3", .w = 606, .h = 366, .text = L"Log-Meldungen"}},
     {{.kind = Kind::ProgressBar, .name = L"ProgressBar1", .parent = L"GroupBox3", .x = 13, .y = 29, .w = 577, .h = 17}},
-    {{.kind = Kind::Memo, .name = L"Memo1", .parent = L"GroupBox3", .x = 13, .y = 52, .w = 541, .h = 300,
+    {{.kind = Kind::LogView, .name = L"Memo1", .parent = L"GroupBox3", .x = 13, .y = 52, .w = 541, .h = 300,
       .font = ui::kBaseFont}},
 };
 
@@ -19,7 +19,7 @@ const ui::ControlRow<LogPage> kRows[] = {
 LogPage::LogPage(ui::ControlRegistry& controls, ui::TabPage& page, const platform::ConsoleProcess& runner)
     : runner_(runner) {
   ui::BuildControls<LogPage>(controls, page, *this, kRows);
-  memo_ = &controls.Get<ui::Memo>(L"Memo1");
+  memo_ = &controls.Get<ui::LogView>(L"Memo1");
   progress_ = &controls.Get<ui::ProgressBar>(L"ProgressBar1");
 }
 

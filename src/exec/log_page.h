@@ -15,12 +15,12 @@ class LogPage {
   void JvCreateProcess1ErrorRead(const std::wstring& text, bool startsNewLine);
   void JvCreateProcess1Terminate(DWORD exitCode);
 
-  ui::Memo& Memo1() { return *memo_; }
+  ui::LogView& Memo1() { return *memo_; }
   ui::ProgressBar& ProgressBar1() { return *progress_; }
 
  private:
   const platform::ConsoleProcess& runner_;
-  ui::Memo* memo_ = nullptr;
+  ui::LogView* memo_ = nullptr;
   ui::ProgressBar* progress_ = nullptr;
 };
 

@@ -9,14 +9,12 @@
 namespace platform {
 namespace {
 
-constexpr UINT kOutputMessage = WM_APP + 1;  // lParam: Output*, owned by the receiver
+constexpr UINT kOutputMessage = WM_APP + 1;  // lParam: Block*, owned by the receiver
 constexpr UINT kEndMessage = WM_APP + 2;     // wParam: exit code
 constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
 
-struct Output {
-  std::wstring text;
-  bool startsNewLine;
-};
+// The deliveries of one block read from the pipe, handed over in one message.
+using Block = std::vector<ConsoleLineAssembler::Delivery>;
 
 class Handle {
  public:
@@ -78,7 +76,7 @@ ConsoleProcess::~ConsoleProcess() {
   SetWindowLongPtrW(sink_, GWLP_USERDATA, 0);
   MSG msg;
   while (PeekMessageW(&msg, sink_, kOutputMessage, kOutputMessage, PM_REMOVE))
-    delete reinterpret_cast<Output*>(msg.lParam);
+    delete reinterpret_cast<Block*>(msg.lParam);
   DestroyWindow(sink_);
 }
 
@@ -154,10 +152,8 @@ void ConsoleProcess::ReadOutput(HANDLE pipe, HANDLE process) {
   char buffer[4096];
   DWORD got = 0;
   while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-    for (auto& delivery : assembler.Feed(AnsiToWide(buffer, got))) {
-      auto* output = new Output{std::move(delivery.text), delivery.startsNewLine};
-      if (!PostMessageW(sink_, kOutputMessage, 0, reinterpret_cast<LPARAM>(output))) delete output;
-    }
+    auto* block = new Block(assembler.Feed(AnsiToWide(buffer, got)));
+    if (!PostMessageW(sink_, kOutputMessage, 0, reinterpret_cast<LPARAM>(block))) delete block;
   }
   CloseHandle(pipe);
   WaitOnly(process);
@@ -181,8 +177,9 @@ void ConsoleProcess::Finish(DWORD exitCode) {
 LRESULT CALLBACK ConsoleProcess::SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<ConsoleProcess*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (msg == kOutputMessage) {
-    std::unique_ptr<Output> output(reinterpret_cast<Output*>(lParam));
-    if (self && self->onRead) ReportErrors([&] { self->onRead(output->text, output->startsNewLine); });
+    std::unique_ptr<Block> block(reinterpret_cast<Block*>(lParam));
+    for (const auto& delivery : *block)
+      if (self && self->onRead) ReportErrors([&] { self->onRead(delivery.text, delivery.startsNewLine); });
     return 0;
   }
   if (msg == kEndMessage) {

@@ -140,6 +140,12 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     case Kind::ProgressBar:
       made = &registry.Add(std::make_unique<ProgressBar>(name, host, px));
       break;
+    case Kind::LogView: {
+      auto& log = registry.Add(std::make_unique<LogView>(name, host, px));
+      log.SetLogFont(font);
+      made = &log;
+      break;
+    }
     case Kind::RichEdit: {
       auto& rich = registry.Add(std::make_unique<RichEdit>(name, host, px));
       rich.SetFont(font);

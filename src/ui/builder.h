@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/link_list.h"
+#include "ui/log_view.h"
 #include "ui/page_control.h"
 
 namespace ui {
@@ -34,6 +35,7 @@ enum class Kind {
   LinkLabel,
   ProgressBar,
   RichEdit,
+  LogView,       // lines of a log; takes millions
 };
 
 enum Flags : unsigned {

@@ -19,7 +19,7 @@ class ConsoleRunnerTest : public FormTest {
     ShowForm();
   }
   std::wstring Tool(const wchar_t* name) { return dir_ + L"Tools\\" + name; }
-  ui::Memo& Log() { return form_->Jobs().Log().Memo1(); }
+  ui::LogView& Log() { return form_->Jobs().Log().Memo1(); }
   ui::ProgressBar& Bar() { return form_->Jobs().Log().ProgressBar1(); }
   platform::ConsoleProcess& Runner() { return form_->Jobs().JvCreateProcess1(); }
 

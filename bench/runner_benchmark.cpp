@@ -1,0 +1,145 @@
+// Measures the console runner and the log on demand (never part of the test run):
+//   a) 500,000 short lines through the runner into the log, against the same child drained
+//      by a minimal pipe reader: wall time of each and their ratio;
+//   b) processor time the program itself uses while it waits 5 s for a silent child;
+//   c) the log holding 1,000,000 lines: time to fill, memory, and how long the window takes
+//      to answer (repaint, scroll to the end, one more line).
+// Usage: runner_benchmark.exe [lines-for-a] [lines-for-c]
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::wstring Folder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring dir = std::wstring(temp) + L"zhf-bench-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  CreateDirectoryW((dir + L"Tools").c_str(), nullptr);
+  return dir;
+}
+
+std::wstring Standin() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  path.resize(path.find_last_of(L'\\') + 1);  // the build folder
+  return path + L"tests\\standin.exe";
+}
+
+void Install(const std::wstring& target, const std::string& script) {
+  CopyFileW(Standin().c_str(), target.c_str(), FALSE);
+  HANDLE file = CreateFileW((target + L".script").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The least a program can do with the same output: read the pipe to its end.
+double DrainWithPlainReader(const std::wstring& commandLine, size_t& bytes) {
+  const auto start = Clock::now();
+  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  CreatePipe(&readEnd, &writeEnd, &sa, 0);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{sizeof(si)};
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = commandLine;
+  CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  CloseHandle(writeEnd);
+  char buffer[4096];
+  DWORD got = 0;
+  bytes = 0;
+  while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got) bytes += got;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(readEnd);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return Seconds(start);
+}
+
+double ProcessorSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto value = [](FILETIME t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7; };
+  return value(kernel) + value(user);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  OleInitialize(nullptr);
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+  const long linesA = argc > 1 ? std::stol(argv[1]) : 500000;
+  const long linesC = argc > 2 ? std::stol(argv[2]) : 1000000;
+
+  const std::wstring dir = Folder();
+  app::TForm1 form(dir + L"zhfWinMediforge.exe");
+  form.Show();
+  form.PageControl1().SetActivePageIndex(6);
+  const std::wstring tool = dir + L"Tools\\7z.exe";
+
+  // a) many short lines
+  Install(tool, "lines " + std::to_string(linesA) + " Extracting  sources\\file\n");
+  size_t bytes = 0;
+  const double plain = DrainWithPlainReader(tool, bytes);
+  auto start = Clock::now();
+  form.RunWithOutput(tool, L"");
+  const double runner = Seconds(start);
+  const int logged = static_cast<int>(form.Jobs().Log().Memo1().LineCount());
+  std::printf("a) %ld lines (%zu bytes): plain reader %.2f s, runner into the log %.2f s, ratio %.1f; log lines %d\n",
+              linesA, bytes, plain, runner, runner / plain, logged);
+
+  // b) waiting for a silent child
+  Install(tool, "sleep 5000\n");
+  const double cpuBefore = ProcessorSeconds();
+  start = Clock::now();
+  form.RunWithOutput(tool, L"");
+  const double wall = Seconds(start);
+  const double cpu = ProcessorSeconds() - cpuBefore;
+  std::printf("b) waited %.2f s for a silent child; own processor time %.3f s = %.2f %% of one core\n", wall, cpu,
+              100.0 * cpu / wall);
+
+  // c) a log of many lines
+  ui::LogView& memo = form.Jobs().Log().Memo1();
+  memo.SetText(L"");
+  start = Clock::now();
+  for (long i = 0; i < linesC; ++i) memo.AppendLine(L"Extracting  sources\\file " + std::to_wstring(i));
+  const double fill = Seconds(start);
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
+  start = Clock::now();
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const double repaint = Seconds(start);
+  start = Clock::now();
+  SendMessageW(memo.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  UpdateWindow(memo.Handle());
+  const double scroll = Seconds(start);
+  start = Clock::now();
+  memo.AppendLine(L"one more line");
+  UpdateWindow(memo.Handle());
+  const double oneMore = Seconds(start);
+  std::printf("c) %ld lines: filled in %.2f s (%.1f us a line); committed %.1f MiB, working set %.1f MiB; "
+              "repaint %.1f ms, scroll to end %.1f ms, one more line %.1f ms\n",
+              linesC, fill, 1e6 * fill / static_cast<double>(linesC), memory.PagefileUsage / 1048576.0,
+              memory.WorkingSetSize / 1048576.0, repaint * 1e3, scroll * 1e3, oneMore * 1e3);
+  return 0;
+}

@@ -1,0 +1,252 @@
+#include "ui/log_view.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace ui {
+
+LogView::LogView(std::wstring name, HWND parent, const RECT& px) : CustomWindow(std::move(name)) {
+  SetBackground(GetSysColor(COLOR_WINDOW));
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, L"", px);
+  clientHeight_ = ClientSize().cy;
+  Measure();
+}
+
+std::wstring_view LogView::Line(size_t index) const {
+  const size_t begin = starts_.at(index);
+  const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+  return std::wstring_view(text_).substr(begin, end - begin);
+}
+
+std::vector<std::wstring> LogView::Lines() const {
+  std::vector<std::wstring> lines;
+  lines.reserve(starts_.size());
+  for (size_t i = 0; i < starts_.size(); ++i) lines.emplace_back(Line(i));
+  return lines;
+}
+
+std::wstring LogView::Text() const {
+  std::wstring all;
+  for (size_t i = 0; i < starts_.size(); ++i) {
+    all += Line(i);
+    all += L"\r\n";
+  }
+  return all;
+}
+
+void LogView::SetText(std::wstring_view text) {
+  text_.clear();
+  starts_.clear();
+  longest_ = 0;
+  top_ = 0;
+  left_ = 0;
+  anchor_ = caret_ = -1;
+  while (!text.empty()) {
+    size_t cut = text.find(L'\n');
+    std::wstring_view line = text.substr(0, cut);
+    if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+    AppendLine(line);
+    if (cut == std::wstring_view::npos) break;
+    text.remove_prefix(cut + 1);
+  }
+  scrollBarsDirty_ = true;
+  Invalidate();
+}
+
+void LogView::AppendLine(std::wstring_view line) {
+  const bool followEnd = top_ + static_cast<size_t>(VisibleLines()) >= starts_.size();
+  starts_.push_back(text_.size());
+  text_ += line;
+  longest_ = std::max(longest_, line.size());
+  if (followEnd && starts_.size() > static_cast<size_t>(VisibleLines()))
+    top_ = starts_.size() - static_cast<size_t>(VisibleLines());
+  // Drawn when the window next paints: a flood of lines costs one repaint, not one each.
+  scrollBarsDirty_ = true;
+  Invalidate();
+}
+
+void LogView::Invalidate() {
+  if (paintPending_) return;  // one request until the next paint
+  paintPending_ = true;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void LogView::SetLogFont(HFONT font) {
+  font_ = font;
+  Measure();
+  Invalidate();
+}
+
+void LogView::Measure() {
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  lineHeight_ = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+  charWidth_ = std::max(1, static_cast<int>(tm.tmAveCharWidth));
+  scrollBarsDirty_ = true;
+}
+
+int LogView::VisibleLines() const { return std::max(1, clientHeight_ / lineHeight_); }
+
+void LogView::UpdateScrollBars() {
+  scrollBarsDirty_ = false;
+  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+  v.nMax = static_cast<int>(std::max<size_t>(starts_.size(), 1) - 1);
+  v.nPage = static_cast<UINT>(VisibleLines());
+  v.nPos = static_cast<int>(top_);
+  SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
+  SCROLLINFO h{sizeof(h), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+  h.nMax = static_cast<int>(longest_) * charWidth_ + 2 * charWidth_;
+  h.nPage = static_cast<UINT>(ClientSize().cx);
+  h.nPos = left_;
+  SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
+}
+
+void LogView::ScrollTo(long long top, int left) {
+  const long long lastTop = std::max<long long>(0, static_cast<long long>(starts_.size()) - VisibleLines());
+  top_ = static_cast<size_t>(std::clamp<long long>(top, 0, lastTop));
+  const int widest = static_cast<int>(longest_) * charWidth_ + 2 * charWidth_;
+  left_ = std::clamp(left, 0, std::max(0, widest - static_cast<int>(ClientSize().cx)));
+  scrollBarsDirty_ = true;
+  Invalidate();
+}
+
+void LogView::Paint(HDC dc, const RECT& client) {
+  paintPending_ = false;
+  if (scrollBarsDirty_) UpdateScrollBars();
+  // Drawn off screen first, then copied in one piece.
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  FillRect(memory, &client, BackgroundBrush());
+  HGDIOBJ oldFont = SelectObject(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(memory, TRANSPARENT);
+  const long long selFirst = std::min(anchor_, caret_), selLast = std::max(anchor_, caret_);
+  const int rows = client.bottom / lineHeight_ + 1;
+  for (int row = 0; row < rows && top_ + static_cast<size_t>(row) < starts_.size(); ++row) {
+    const size_t index = top_ + static_cast<size_t>(row);
+    const RECT band{0, row * lineHeight_, client.right, (row + 1) * lineHeight_};
+    const bool selected = selFirst >= 0 && static_cast<long long>(index) >= selFirst &&
+                          static_cast<long long>(index) <= selLast;
+    if (selected) FillRect(memory, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(memory, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const std::wstring_view line = Line(index);
+    TextOutW(memory, 2 - left_, band.top, line.data(), static_cast<int>(std::min<size_t>(line.size(), 32000)));
+  }
+  SelectObject(memory, oldFont);
+  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+void LogView::CopySelection() const {
+  std::wstring text;
+  const bool any = anchor_ >= 0;
+  const size_t first = any ? static_cast<size_t>(std::min(anchor_, caret_)) : 0;
+  const size_t last = any ? static_cast<size_t>(std::max(anchor_, caret_)) : starts_.size();
+  for (size_t i = first; i <= last && i < starts_.size(); ++i) {
+    text += Line(i);
+    text += L"\r\n";
+  }
+  if (!OpenClipboard(hwnd_)) return;
+  EmptyClipboard();
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
+LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SIZE:
+      clientHeight_ = HIWORD(lParam);
+      ScrollTo(static_cast<long long>(top_), left_);
+      break;
+    case WM_VSCROLL: {
+      SCROLLINFO si{sizeof(si), SIF_ALL};
+      GetScrollInfo(hwnd_, SB_VERT, &si);
+      long long top = static_cast<long long>(top_);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= VisibleLines(); break;
+        case SB_PAGEDOWN: top += VisibleLines(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: top = si.nTrackPos; break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = static_cast<long long>(starts_.size()); break;
+        default: break;
+      }
+      ScrollTo(top, left_);
+      return 0;
+    }
+    case WM_HSCROLL: {
+      SCROLLINFO si{sizeof(si), SIF_ALL};
+      GetScrollInfo(hwnd_, SB_HORZ, &si);
+      int left = left_;
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: left -= charWidth_ * 4; break;
+        case SB_LINERIGHT: left += charWidth_ * 4; break;
+        case SB_PAGELEFT: left -= ClientSize().cx; break;
+        case SB_PAGERIGHT: left += ClientSize().cx; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: left = si.nTrackPos; break;
+        default: break;
+      }
+      ScrollTo(static_cast<long long>(top_), left);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      ScrollTo(static_cast<long long>(top_) - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, left_);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd_);
+      const long long line = static_cast<long long>(top_) + GET_Y_LPARAM(lParam) / lineHeight_;
+      if (line < static_cast<long long>(starts_.size())) {
+        caret_ = line;
+        if (!(wParam & MK_SHIFT) || anchor_ < 0) anchor_ = line;
+      } else {
+        anchor_ = caret_ = -1;
+      }
+      Invalidate();
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+      switch (wParam) {
+        case 'A':
+          if (ctrl && !starts_.empty()) {
+            anchor_ = 0;
+            caret_ = static_cast<long long>(starts_.size()) - 1;
+            Invalidate();
+          }
+          return 0;
+        case 'C':
+          if (ctrl) CopySelection();
+          return 0;
+        case VK_UP: ScrollTo(static_cast<long long>(top_) - 1, left_); return 0;
+        case VK_DOWN: ScrollTo(static_cast<long long>(top_) + 1, left_); return 0;
+        case VK_PRIOR: ScrollTo(static_cast<long long>(top_) - VisibleLines(), left_); return 0;
+        case VK_NEXT: ScrollTo(static_cast<long long>(top_) + VisibleLines(), left_); return 0;
+        case VK_HOME: ScrollTo(0, 0); return 0;
+        case VK_END: ScrollTo(static_cast<long long>(starts_.size()), left_); return 0;
+        default: break;
+      }
+      break;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    default:
+      break;
+  }
+  return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+}  // namespace ui
