@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_tools_menu.h"
 #include "ui/html_links.h"
 
 namespace {
@@ -13,22 +14,7 @@ std::wstring Joined() {
 }
 
 TEST(ToolsMenu, TextIsTheExactConcatenation) {
-  const std::wstring expected =
-      L"<style> body {font-size: 16px; padding: 5px 5px;background:white;line-height: 150%;} a {transition: color "
-      L"0.3s} a:hover {color: lime} .textshadow {text-shadow: white 1 1; font-size: 16px; } </style>"
-      L"<body>"
-      L"<a title=\"\" href=\"EiEdit\">Ei.cfg-Vorlage bearbeiten</a><br/>"
-      L"<a title=\"\" href=\"EiSrc\">Ei.cfg aus \"Sources bearbeiten\"</a><br/>"
-      L"<a title=\"\" href=\"ESDUUP\">ESD/UUPs-konvertieren</a><br/>"
-      L"<a title=\"\" href=\"WIM\">Wim-Datei erfassen</a><br/>"
-      L"<a title=\"\" href=\"WINSetup\">Windows-Setup-Tools</a><br/>"
-      L"<a title=\"\" href=\"CPU\">CPU-Check (für Windows 10)</a><br/>"
-      L"<a title=\"\" href=\"Update\">Windows-Update reparieren</a><br/>"
-      L"<a title=\"\" href=\"VHD\">VHD-Datei für Installation erstellen</a><br/>"
-      L"<a title=\"\" href=\"Easy\">Easy-Dism (für die WIM-Verwaltung)</a><br/>"
-      L"<a title=\"\" href=\"DrvBk\">Treiber-Backup</a><br/>"
-      L"</body>";
-  EXPECT_EQ(Joined(), expected);
+  EXPECT_EQ(Joined(), kExpectedToolsMenuText);
   EXPECT_EQ(app::ToolsMenuPieces().size(), 13u);
 }
 

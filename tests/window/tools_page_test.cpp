@@ -1,6 +1,7 @@
 // The Tools page: its link list, the sub-pages the links open, the back icons and the
 // loading of the ei.cfg template.
 #include "app/tools_page.h"
+#include "expected_tools_menu.h"
 #include "window/form_fixture.h"
 
 namespace {
@@ -34,19 +35,7 @@ class ToolsPageTest : public FormTest {
   std::wstring TemplatePath() const { return dir_ + L"Tools\\ei.cfg"; }
 };
 
-const wchar_t kMenuText[] =
-    L"<style> body {font-size: 16px; padding: 5px 5px;background:white;line-height: 150%;} a {transition: color "
-    L"0.3s} a:hover {color: lime} .textshadow {text-shadow: white 1 1; font-size: 16px; } </style><body>"
-    L"<a title=\"\" href=\"EiEdit\">Ei.cfg-Vorlage bearbeiten</a><br/>"
-    L"<a title=\"\" href=\"EiSrc\">Ei.cfg aus \"Sources bearbeiten\"</a><br/>"
-    L"<a title=\"\" href=\"ESDUUP\">ESD/UUPs-konvertieren</a><br/>"
-    L"<a title=\"\" href=\"WIM\">Wim-Datei erfassen</a><br/>"
-    L"<a title=\"\" href=\"WINSetup\">Windows-Setup-Tools</a><br/>"
-    L"<a title=\"\" href=\"CPU\">CPU-Check (für Windows 10)</a><br/>"
-    L"<a title=\"\" href=\"Update\">Windows-Update reparieren</a><br/>"
-    L"<a title=\"\" href=\"VHD\">VHD-Datei für Installation erstellen</a><br/>"
-    L"<a title=\"\" href=\"Easy\">Easy-Dism (für die WIM-Verwaltung)</a><br/>"
-    L"<a title=\"\" href=\"DrvBk\">Treiber-Backup</a><br/></body>";
+const wchar_t* const kMenuText = kExpectedToolsMenuText;
 
 TEST_F(ToolsPageTest, ToolsButtonShowsTheMenuWithItsExactTextThatNeverGrows) {
   ClickTools();
