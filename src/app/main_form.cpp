@@ -7,6 +7,8 @@
 #include "imaging/wim_capture_page.h"
 #include "media/ei_cfg_pages.h"
 #include "media/iso_page.h"
+#include "media/media_commands.h"
+#include "platform/shell.h"
 #include "media/source_page.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
@@ -148,6 +150,16 @@ void TForm1::FormClose() {
   if (Get<ui::RadioButton>(L"RadioButton2").Checked()) values.WriteInteger(path, 2);
   if (Get<ui::RadioButton>(L"RadioButton3").Checked()) values.WriteInteger(path, 3);
 }
+
+bool TForm1::ShellCopy(const std::wstring& source, const std::wstring& target) {
+  ProcessMessages();
+  if (platform::ShellCopyFiles(hwnd_, source, target) == 0) return true;
+  statusBar_->SetText(media::kCopyAborted);
+  return false;
+}
+
+std::wstring TForm1::InstallationFilesFolder() { return source_->InstallationFilesFolder(); }
+bool TForm1::FolderSourceSelected() { return Get<ui::RadioButton>(L"RadioButton3").Checked(); }
 
 void TForm1::imgMenuClick() { sv_->SetOpened(!sv_->Opened()); }
 

@@ -69,8 +69,8 @@ class TForm1 : public ui::CustomWindow {
   exec::Jobs& Jobs() { return *jobs_; }
 
   // Running outside programs (see exec::Jobs).
-  void RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
-    jobs_->RunWithOutput(commandLine, folder);
+  DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
+    return jobs_->RunWithOutput(commandLine, folder);
   }
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
     jobs_->RunAndWait(commandLine, folder, wait);
@@ -84,6 +84,13 @@ class TForm1 : public ui::CustomWindow {
   void FormShow();
   void FormClose();
   void imgMenuClick();
+
+  // Copies with the shell; on failure the status line says the copy was cut short.
+  bool ShellCopy(const std::wstring& source, const std::wstring& target);
+  // The folder that holds (or is to hold) the installation files, as chosen on page 1.
+  std::wstring InstallationFilesFolder();
+  bool FolderSourceSelected();
+  void ProcessMessages() { jobs_->ProcessPendingMessages(); }
   void ExecuteAction(size_t index);
 
  protected:

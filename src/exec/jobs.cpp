@@ -1,5 +1,7 @@
 #include "exec/jobs.h"
 
+#include <utility>
+
 #include "platform/shell.h"
 
 namespace exec {
@@ -13,16 +15,20 @@ Jobs::Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls
   runner_.onErrorRead = [this](const std::wstring& text, bool newLine) {
     log_->JvCreateProcess1ErrorRead(text, newLine);
   };
-  runner_.onTerminate = [this](DWORD code) { log_->JvCreateProcess1Terminate(code); };
+  runner_.onTerminate = [this](DWORD code) {
+    lastExitCode_ = code;
+    log_->JvCreateProcess1Terminate(code);
+  };
 }
 
-void Jobs::RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
+DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
   runner_.currentDirectory = folder;
   runner_.redirect = true;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.commandLine = commandLine;
   runner_.Run();
   WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false);
+  return lastExitCode_;
 }
 
 void Jobs::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
@@ -36,6 +42,11 @@ void Jobs::RunAndWait(const std::wstring& commandLine, const std::wstring& folde
 void Jobs::LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
   if (platform::StartElevated(nullptr, file, folder, parameters)) status_.SetText(L"Gestartet: " + file);
   else status_.SetText(L"Fehler: " + file);
+}
+
+void Jobs::ProcessPendingMessages() {
+  bool pending = true;
+  WaitWhile([&pending] { return std::exchange(pending, false); }, false);
 }
 
 void Jobs::WaitWhile(const std::function<bool()>& busy, bool repaintFirst) {

@@ -22,7 +22,8 @@ class Jobs {
 
   // The console runner, redirected and hidden, in the given folder; returns when the
   // program has ended and all its output is in the log.
-  void RunWithOutput(const std::wstring& commandLine, const std::wstring& folder);
+  // Returns the program's exit code.
+  DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder);
   // Starts the program on the second component with its own console window and, with
   // wait, returns when it has ended.
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait);
@@ -33,6 +34,8 @@ class Jobs {
   // thread sleeps until a message arrives, so waiting costs no processor time.
   void WaitWhile(const std::function<bool()>& busy, bool repaintFirst);
   bool Waiting() const { return waitDepth_ > 0; }
+  // Lets the messages that are pending now be processed once.
+  void ProcessPendingMessages();
   // Called when the outermost wait has ended.
   std::function<void()> onIdle;
 
@@ -43,6 +46,7 @@ class Jobs {
   platform::ConsoleProcess cmd2_;
   std::unique_ptr<LogPage> log_;
   int waitDepth_ = 0;
+  DWORD lastExitCode_ = 0;
 };
 
 }  // namespace exec

@@ -1,6 +1,10 @@
 #include "media/ei_cfg_pages.h"
 
+#include "app/app_paths.h"
 #include "app/main_form.h"
+#include "media/media_commands.h"
+#include "platform/file_system.h"
+#include "platform/shell.h"
 
 namespace media {
 namespace {
@@ -12,7 +16,8 @@ const ui::ControlRow<EiCfgPages> kTemplateRows[] = {
       .text = L"Ei.cfg-Vorlage bearbeiten"}},
     {{.kind = Kind::Memo, .name = L"memEi", .parent = L"GroupBox18", .x = 11, .y = 27, .w = 433, .h = 249}},
     {{.kind = Kind::Button, .name = L"btnSaveEi", .parent = L"GroupBox18", .x = 450, .y = 30, .w = 113, .h = 32,
-      .text = L"Speichern"}},
+      .text = L"Speichern"},
+     &EiCfgPages::btnSaveEiClick},
 };
 
 const ui::ControlRow<EiCfgPages> kSourcesRows[] = {
@@ -20,16 +25,66 @@ const ui::ControlRow<EiCfgPages> kSourcesRows[] = {
       .text = L"Ei.cfg aus \"Sources\""}},
     {{.kind = Kind::Memo, .name = L"memEiSources", .parent = L"GroupBox19", .x = 11, .y = 26, .w = 433, .h = 249}},
     {{.kind = Kind::Button, .name = L"btnEiDelete", .parent = L"GroupBox19", .x = 452, .y = 26, .w = 113, .h = 32,
-      .text = L"Löschen"}},
+      .text = L"Löschen"},
+     &EiCfgPages::btnEiDeleteClick},
     {{.kind = Kind::Button, .name = L"btnEiSources", .parent = L"GroupBox19", .x = 452, .y = 64, .w = 113, .h = 32,
-      .text = L"Speichern"}},
+      .text = L"Speichern"},
+     &EiCfgPages::btnEiSourcesClick},
 };
 
 }  // namespace
 
 EiCfgPages::EiCfgPages(app::TForm1& form) : form_(form) {
   ui::BuildControls<EiCfgPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet5"), *this, kTemplateRows);
-  ui::BuildControls<EiCfgPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet8"), *this, kSourcesRows);
+  ui::TabPage& sourcesPage = form.Get<ui::TabPage>(L"TabSheet8");
+  ui::BuildControls<EiCfgPages>(form.Controls(), sourcesPage, *this, kSourcesRows);
+  sourcesPage.onShow = [this] { TabSheet8Show(); };
+}
+
+void ApplyEiCfgChoice(app::TForm1& form, int choice, const std::wstring& mediumEiCfg) {
+  if (choice == 0) {
+    form.ShellCopy(form.AppDir() + app::kEiTemplateFile, mediumEiCfg);
+  } else if (choice == 1) {
+    if (platform::FileExists(mediumEiCfg)) platform::RecycleFile(mediumEiCfg);
+  }
+}
+
+std::wstring EiCfgPages::SourcesEiCfgPath() {
+  const std::wstring path = SourcesEiCfgText(form_.InstallationFilesFolder());
+  return platform::FileExists(path) ? path : std::wstring();
+}
+
+std::wstring EiCfgPages::SourcesFolderPath() {
+  const std::wstring path = SourcesFolderText(form_.InstallationFilesFolder());
+  return platform::DirectoryExists(path) ? path : std::wstring();
+}
+
+void EiCfgPages::btnSaveEiClick() {
+  platform::WriteTextLines(form_.AppDir() + app::kEiTemplateFile, form_.Get<ui::Memo>(L"memEi").Lines());
+}
+
+void EiCfgPages::TabSheet8Show() {
+  ui::Memo& memo = form_.Get<ui::Memo>(L"memEiSources");
+  memo.Clear();
+  const std::wstring path = SourcesEiCfgPath();
+  if (!path.empty()) memo.SetLines(platform::ReadTextLines(path));
+}
+
+void EiCfgPages::btnEiDeleteClick() {
+  const std::wstring path = SourcesEiCfgPath();
+  platform::RecycleFile(path);
+  form_.StatusBar().SetText(path + L" gelöscht");
+  form_.Get<ui::Memo>(L"memEiSources").Clear();
+}
+
+void EiCfgPages::btnEiSourcesClick() {
+  const std::wstring folder = SourcesFolderPath();
+  if (folder.empty()) {
+    form_.StatusBar().SetText(kSourcesFolderMissing);
+    return;
+  }
+  platform::WriteTextLines(folder + L"ei.cfg", form_.Get<ui::Memo>(L"memEiSources").Lines());
+  form_.StatusBar().SetText(SourcesEiCfgPath() + L" gespeichert");
 }
 
 }  // namespace media

@@ -1,6 +1,12 @@
 #include "media/iso_page.h"
 
+#include "app/app_paths.h"
 #include "app/main_form.h"
+#include "media/ei_cfg_pages.h"
+#include "media/media_commands.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/shell.h"
 
 namespace media {
 namespace {
@@ -19,9 +25,11 @@ const ui::ControlRow<IsoPage> kRows[] = {
       .items = L"Ei.cfg kopieren (Windows 8)\nEi.cfg löschen (Windows 7)\nEi.cfg nicht ändern (Windows 10)",
       .tabOrder = 3}},
     {{.kind = Kind::Button, .name = L"btnISO", .parent = kGroup, .x = 24, .y = 212, .w = 209, .h = 41,
-      .text = L"ISO erstellen", .tabOrder = 1}},
+      .text = L"ISO erstellen", .tabOrder = 1},
+     &IsoPage::btnISOClick},
     {{.kind = Kind::Button, .name = L"btnOpenInExpl", .parent = kGroup, .x = 248, .y = 212, .w = 209, .h = 41,
-      .text = L"Ordner im Explorer öffnen", .tabOrder = 2}},
+      .text = L"Ordner im Explorer öffnen", .tabOrder = 2},
+     &IsoPage::btnOpenInExplClick},
 };
 
 }  // namespace
@@ -29,6 +37,83 @@ const ui::ControlRow<IsoPage> kRows[] = {
 IsoPage::IsoPage(app::TForm1& form, ui::TabPage& page) : form_(form) {
   ui::BuildControls<IsoPage>(form.Controls(), page, *this, kRows);
   form.Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(0);
+}
+
+void IsoPage::ShowError(const std::wstring& text) {
+  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
+}
+
+bool IsoPage::CheckPreparedFiles(int choice) {
+  const std::wstring folder = form_.InstallationFilesFolder();
+  if (!platform::FileExists(BootWimPath(folder))) {
+    ShowError(FilesMissingMessage(folder));
+    return false;
+  }
+  if (choice == 0 && !platform::FileExists(form_.AppDir() + app::kEiTemplateFile)) {
+    ShowError(kTemplateMissing);
+    return false;
+  }
+  return true;
+}
+
+void IsoPage::btnISOClick() {
+  const std::wstring isoFolder = form_.Get<ui::Control>(L"edtTargetDirISO").Text();
+  // A quotation mark would end a quoted path on the tools' command lines.
+  if (ContainsQuote(form_.InstallationFilesFolder()) || ContainsQuote(isoFolder)) {
+    ShowError(kBadTargetFolder);
+    return;
+  }
+  const int choice = form_.Get<ui::RadioGroup>(L"RadioGroup1").ItemIndex();
+  if (!CheckPreparedFiles(choice)) return;
+  const std::wstring filesFolder = form_.InstallationFilesFolder();
+  ApplyEiCfgChoice(form_, choice, MediumEiCfgPath(filesFolder));
+  if (!platform::FileExists(MkisofsPath(form_.AppDir()))) {
+    ShowError(MkisofsMissingMessage(form_.AppDir()));
+    return;
+  }
+  if (!platform::DirectoryExists(filesFolder)) {
+    ShowError(kBadTargetFolder);
+    return;
+  }
+  form_.StatusBar().SetText(kBuildingIso);
+  form_.PageControl1().SetActivePageIndex(6);
+  form_.ProcessMessages();
+
+  // The end step runs in any case, also when a tool cannot be started.
+  bool built = false;
+  struct EndStep {
+    app::TForm1& form;
+    const bool& built;
+    ~EndStep() {
+      form.StatusBar().SetText(built ? kIsoDone : kIsoFailed);
+      form.PageControl1().SetActivePageIndex(1);
+    }
+  } endStep{form_, built};
+  built = BuildImage(filesFolder, isoFolder);
+}
+
+bool IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder) {
+  const unsigned long long started = platform::Now();
+  platform::ConsoleProcess& runner = form_.Jobs().JvCreateProcess1();
+  runner.environment.push_back(L"CYGWIN=nodosfilewarning");
+  form_.RunWithOutput(ToupperCommand(form_.AppDir(), filesFolder), isoFolder);
+  const DWORD exitCode =
+      form_.RunWithOutput(MkisofsCommand(form_.AppDir(), form_.FolderSourceSelected(), isoFolder, filesFolder),
+                          isoFolder);
+  // The image must be new: an older one from an earlier build does not count. Two seconds
+  // of slack cover file systems that keep coarse times.
+  constexpr unsigned long long kSlack = 2ull * 10'000'000;
+  const unsigned long long written = platform::LastWriteTime(isoFolder + L"\\Windows.iso");
+  return exitCode == 0 && written != 0 && written + kSlack >= started;
+}
+
+void IsoPage::btnOpenInExplClick() {
+  const std::wstring isoFolder = form_.Get<ui::Control>(L"edtTargetDirISO").Text();
+  if (ContainsQuote(isoFolder)) {  // it goes between quotation marks on Explorer's command line
+    ShowError(kBadTargetFolder);
+    return;
+  }
+  platform::ShellOpen({form_.Handle(), L"open", L"explorer.exe", ExplorerParameters(isoFolder), L"", SW_SHOWNORMAL});
 }
 
 }  // namespace media

@@ -12,7 +12,15 @@ class IsoPage {
  public:
   IsoPage(app::TForm1& form, ui::TabPage& page);
 
+  // The checks before a build; shows its own message and returns false on the first failure.
+  bool CheckPreparedFiles(int choice);
+  void btnISOClick();
+  void btnOpenInExplClick();
+
  private:
+  void ShowError(const std::wstring& text);
+  // Runs the two tools; true when mkisofs ended well and made a new image.
+  bool BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder);
   app::TForm1& form_;
 };
 

@@ -1,6 +1,9 @@
 #include "media/source_page.h"
 
 #include "app/main_form.h"
+#include "media/media_commands.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
 
 namespace media {
 namespace {
@@ -33,8 +36,11 @@ const ui::ControlRow<SourcePage> kRows[] = {
     {{.kind = Kind::FolderEdit, .name = L"edtTargetDirFiles", .parent = kGroup, .x = 24, .y = 193, .w = 545, .h = 27,
       .tabOrder = 6}},
     {{.kind = Kind::Button, .name = L"btnStart", .parent = kGroup, .x = 24, .y = 231, .w = 175, .h = 41,
-      .text = L"Dateien kopieren", .tabOrder = 7}},
+      .text = L"Dateien kopieren", .tabOrder = 7},
+     &SourcePage::btnStartClick},
 };
+
+bool TrimmedEmpty(const std::wstring& text) { return text.find_first_not_of(L" \t") == std::wstring::npos; }
 
 }  // namespace
 
@@ -50,5 +56,98 @@ void SourcePage::EnableCopy(bool enabled) {
 void SourcePage::RadioButton1Click() { EnableCopy(true); }
 void SourcePage::RadioButton2Click() { EnableCopy(true); }
 void SourcePage::RadioButton3Click() { EnableCopy(false); }
+
+std::wstring SourcePage::Text(const wchar_t* control) { return form_.Get<ui::Control>(control).Text(); }
+
+std::wstring SourcePage::InstallationFilesFolder() {
+  return form_.Get<ui::RadioButton>(L"RadioButton3").Checked() ? Text(L"edtFileFolder") : Text(L"edtTargetDirFiles");
+}
+
+void SourcePage::ShowError(const std::wstring& text) {
+  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
+}
+
+bool SourcePage::TargetUsable(const std::wstring& target) {
+  // An empty field would make every path relative to the current drive, and a quotation
+  // mark would end the quoted folder on 7-Zip's command line.
+  if (TrimmedEmpty(target) || ContainsQuote(target)) {
+    ShowError(kBadTargetFolder);
+    return false;
+  }
+  return true;
+}
+
+SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
+  const platform::MsgResult answer = platform::Dialogs().Message(form_.Handle(), kAskDeleteTarget,
+                                                                 platform::MsgKind::Confirmation,
+                                                                 platform::MsgButtons::YesNo);
+  if (answer != platform::MsgResult::Yes) return Answer::Declined;
+  if (IsProtectedFolder(platform::FullPath(target), form_.AppDir())) {
+    ShowError(kBadTargetFolder);  // never empty a drive, the program folder or a folder above it
+    return Answer::Refused;
+  }
+  platform::DeleteFolderTree(target);
+  return Answer::Deleted;
+}
+
+void SourcePage::btnStartClick() {
+  const std::wstring target = Text(L"edtTargetDirFiles");
+  if (!TargetUsable(target)) return;
+  if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) != Answer::Deleted) return;
+  PrepareFiles();
+}
+
+void SourcePage::PrepareFiles() {
+  const std::wstring target = Text(L"edtTargetDirFiles");
+  if (form_.Get<ui::RadioButton>(L"RadioButton1").Checked()) CopyDvd(target);
+  else if (form_.Get<ui::RadioButton>(L"RadioButton2").Checked()) UnpackIso(target);
+  // A folder source is used where it is.
+}
+
+void SourcePage::CopyDvd(const std::wstring& target) {
+  const wchar_t drive = form_.Get<ui::DriveList>(L"JvDriveCombo1").Drive();
+  const std::wstring root = drive ? std::wstring(1, drive) + L":" : std::wstring();
+  if (!platform::FileExists(root + L"\\sources\\boot.wim")) {
+    ShowError(kDvdFilesMissing);
+    return;
+  }
+  ui::Button& start = form_.Get<ui::Button>(L"btnStart");
+  start.SetEnabled(false);
+  form_.StatusBar().SetText(kCopying);
+  struct EnableAgain {
+    ui::Button& button;
+    ~EnableAgain() { button.SetEnabled(true); }
+  } enableAgain{start};
+  // A failed or cancelled copy keeps the shell copy's own report on the status line.
+  if (form_.ShellCopy(root + L"\\*", target)) form_.StatusBar().SetText(kCopyDone);
+}
+
+void SourcePage::UnpackIso(const std::wstring& target) {
+  const std::wstring isoFile = Text(L"edtISOFolder");
+  if (!platform::FileExists(isoFile)) {
+    ShowError(kIsoFileMissing);
+    return;
+  }
+  if (ContainsQuote(isoFile)) {
+    ShowError(kBadTargetFolder);
+    return;
+  }
+  if (!platform::FileExists(SevenZipPath(form_.AppDir()))) {
+    platform::Dialogs().Message(form_.Handle(), kSevenZipMissing, platform::MsgKind::Plain, platform::MsgButtons::Ok);
+    return;
+  }
+  // Still there after the deletion (a locked file, say): No unpacks over the files.
+  if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) == Answer::Refused) return;
+  if (!platform::DirectoryExists(target)) platform::CreateFolder(target);
+  form_.StatusBar().SetText(kUnpacking);
+  form_.PageControl1().SetActivePageIndex(6);
+  form_.ProcessMessages();
+  // Every path on the command line is absolute: the working folder stays as it is.
+  const DWORD exitCode =
+      form_.RunWithOutput(SevenZipCommand(form_.AppDir(), isoFile, target), form_.Jobs().JvCreateProcess1().currentDirectory);
+  // 7-Zip ends with 1 for warnings and 2 or more for errors that left the unpacking unfinished.
+  form_.StatusBar().SetText(exitCode >= 2 ? kUnpackFailed : kUnpackDone);
+  form_.PageControl1().SetActivePageIndex(0);
+}
 
 }  // namespace media

@@ -15,9 +15,24 @@ class SourcePage {
   void RadioButton1Click();
   void RadioButton2Click();
   void RadioButton3Click();
+  void btnStartClick();
+  // Copies the DVD or unpacks the ISO file into the target folder; nothing for a folder.
+  void PrepareFiles();
+
+  std::wstring InstallationFilesFolder();
 
  private:
   void EnableCopy(bool enabled);
+  void CopyDvd(const std::wstring& target);
+  void UnpackIso(const std::wstring& target);
+  // Refuses a target folder the copy must not use (message shown); true when it is usable.
+  bool TargetUsable(const std::wstring& target);
+  // Asks whether to delete the installation files already in the target; deletes on Yes
+  // unless the folder is one that must never be emptied.
+  enum class Answer { Deleted, Declined, Refused };
+  Answer AskAndDeleteTarget(const std::wstring& target);
+  std::wstring Text(const wchar_t* control);
+  void ShowError(const std::wstring& text);
   app::TForm1& form_;
 };
 

@@ -21,4 +21,46 @@ bool StartElevated(HWND owner, const std::wstring& file, const std::wstring& fol
   return ShellExecuteExW(&record) != FALSE;
 }
 
+std::wstring DoubleNulList(const std::wstring& path) {
+  std::wstring list = path;
+  list.push_back(L'\0');  // c_str() adds the second
+  return list;
+}
+
+int ShellCopyFiles(HWND owner, const std::wstring& source, const std::wstring& target) {
+  const std::wstring from = DoubleNulList(source), to = DoubleNulList(target);
+  SHFILEOPSTRUCTW op{};
+  op.hwnd = owner;
+  op.wFunc = FO_COPY;
+  op.pFrom = from.c_str();
+  op.pTo = to.c_str();
+  op.fFlags = kCopyFlags;
+  return SHFileOperationW(&op);
+}
+
+void RecycleFile(const std::wstring& path) {
+  const std::wstring from = DoubleNulList(path);
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = kRecycleFlags;
+  SHFileOperationW(&op);
+}
+
+namespace {
+std::function<void(const ShellOpenCall&)> g_openRecorder;
+}
+
+void ShellOpen(const ShellOpenCall& call) {
+  if (g_openRecorder) {
+    g_openRecorder(call);
+    return;
+  }
+  ShellExecuteW(call.owner, call.verb.empty() ? nullptr : call.verb.c_str(), call.file.c_str(),
+                call.parameters.empty() ? nullptr : call.parameters.c_str(),
+                call.folder.empty() ? nullptr : call.folder.c_str(), call.show);
+}
+
+void SetShellOpenRecorder(std::function<void(const ShellOpenCall&)> recorder) { g_openRecorder = std::move(recorder); }
+
 }  // namespace platform
