@@ -9,6 +9,18 @@ export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="msco
 # Create the test prefix once, before the tests start in it.
 "$root/scripts/wine-run.sh" cmd.exe /c exit 0 >/dev/null 2>&1 || true
 
+# A CD/DVD drive Q: holding a small Windows installation disc, for the DVD source. Wine
+# reads the drive types when its server starts, so the server is restarted afterwards.
+disc="$root/build/test-disc"
+mkdir -p "$disc/sources" "$disc/boot"
+printf 'boot image' > "$disc/sources/boot.wim"
+printf 'setup' > "$disc/setup.exe"
+printf 'boot sector' > "$disc/boot/etfsboot.com"
+ln -sfn "$disc" "$WINEPREFIX/dosdevices/q:"
+wine reg add 'HKLM\Software\Wine\Drives' /v 'q:' /d cdrom /f >/dev/null 2>&1
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p 2>/dev/null || true
   ctest --test-dir "$1/build" --output-on-failure --timeout 300

@@ -69,8 +69,9 @@ void SourcePage::ShowError(const std::wstring& text) {
 
 bool SourcePage::TargetUsable(const std::wstring& target) {
   // An empty field would make every path relative to the current drive, and a quotation
-  // mark would end the quoted folder on 7-Zip's command line.
-  if (TrimmedEmpty(target) || ContainsQuote(target)) {
+  // mark would end a quoted path on 7-Zip's command line.
+  const bool isoSource = form_.Get<ui::RadioButton>(L"RadioButton2").Checked();
+  if (TrimmedEmpty(target) || ContainsQuote(target) || (isoSource && ContainsQuote(Text(L"edtISOFolder")))) {
     ShowError(kBadTargetFolder);
     return false;
   }
@@ -126,10 +127,6 @@ void SourcePage::UnpackIso(const std::wstring& target) {
   const std::wstring isoFile = Text(L"edtISOFolder");
   if (!platform::FileExists(isoFile)) {
     ShowError(kIsoFileMissing);
-    return;
-  }
-  if (ContainsQuote(isoFile)) {
-    ShowError(kBadTargetFolder);
     return;
   }
   if (!platform::FileExists(SevenZipPath(form_.AppDir()))) {

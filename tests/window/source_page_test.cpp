@@ -1,0 +1,174 @@
+// Page "1. Vorbereitungen" with stand-in 7-Zip and a CD drive of the test prefix.
+#include "media/media_commands.h"
+#include "window/media_fixture.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::InstallStandin;
+using testing_support::MediaTest;
+using testing_support::ReadFileBytes;
+using testing_support::ReadRecords;
+using testing_support::WriteFileBytes;
+
+class SourcePageTest : public MediaTest {
+ protected:
+  void SetUp() override {
+    MediaTest::SetUp();
+    iso_ = dir_ + L"win10.iso";
+    WriteFileBytes(iso_, "iso image");
+    target_ = dir_ + L"Files";
+  }
+  void UseIso() {
+    ChooseSource(2);
+    SetText(L"edtISOFolder", iso_);
+  }
+  std::wstring iso_, target_;
+};
+
+TEST_F(SourcePageTest, IsoSourceIsUnpackedWithSevenZipIntoTheLog) {
+  InstallStandin(Tool(L"7z.exe"),
+                 "out Extracting  sources\\\\boot.wim\\n\nsleep 150\nout  42.0% ok\\n\nsleep 150\n"
+                 "file Files\\\\sources\\\\boot.wim\nexit 0\n");
+  ASSERT_TRUE(CreateDirectoryW((target_ + L"\\sources").c_str(), nullptr) || true);
+  RemoveDirectoryW((target_ + L"\\sources").c_str());
+  UseIso();
+  WatchRunner();
+  Click(L"btnStart");
+
+  const auto records = ReadRecords(Tool(L"7z.exe"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].commandLine,
+            dir_ + L"Tools\\7z.exe x -y \"" + iso_ + L"\" -o\"" + target_ + L"\"");
+  ASSERT_FALSE(moments_.empty());
+  EXPECT_EQ(moments_.front().status, L"Entpacke Dateien. Bitte warten...");
+  EXPECT_EQ(moments_.front().page, 6) << "the log is shown while unpacking";
+  EXPECT_EQ(form_->Jobs().Log().Memo1().Line(0), L"Extracting  sources\\boot.wim");
+  EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
+  EXPECT_EQ(form_->Jobs().Log().ProgressBar1().Position(), 0);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(SourcePageTest, FatalSevenZipErrorIsNotReportedAsDone) {
+  for (const auto& [code, status] : {std::pair{"1", L"Entpacke Dateien: Fertig."},
+                                     std::pair{"2", L"Fehler: Entpacken fehlgeschlagen. Details im Log."}}) {
+    InstallStandin(Tool(L"7z.exe"), std::string("out ERROR: Data Error\\n\nexit ") + code + "\n");
+    UseIso();
+    Click(L"btnStart");
+    EXPECT_EQ(Status(), status) << code;
+  }
+}
+
+TEST_F(SourcePageTest, InstallationFilesInTheTargetAreDeletedOnlyOnYes) {
+  InstallStandin(Tool(L"7z.exe"));
+  MakeInstallationFiles(target_);
+  WriteFileBytes(target_ + L"\\alt.txt", "alt");
+  UseIso();
+
+  dialogs_.answers = {platform::MsgResult::No};
+  Click(L"btnStart");
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, L"Das Verzeichnis mit den Quelldateien existiert bereits.\rSoll es gelöscht werden?");
+  EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Confirmation);
+  EXPECT_EQ(dialogs_.messages[0].buttons, platform::MsgButtons::YesNo);
+  EXPECT_TRUE(Exists(target_ + L"\\alt.txt"));
+  EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
+  EXPECT_EQ(Status(), L"");
+
+  dialogs_.messages.clear();
+  dialogs_.answers = {platform::MsgResult::Yes};
+  Click(L"btnStart");
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_FALSE(Exists(target_ + L"\\alt.txt"));
+  EXPECT_TRUE(testing_support::IsFolder(target_)) << "created again for the unpacking";
+  EXPECT_EQ(ReadRecords(Tool(L"7z.exe")).size(), 1u);
+  EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
+}
+
+TEST_F(SourcePageTest, MissingIsoIsReportedBeforeMissingSevenZip) {
+  UseIso();
+  SetText(L"edtISOFolder", dir_ + L"fehlt.iso");
+  Click(L"btnStart");
+  SetText(L"edtISOFolder", iso_);
+  Click(L"btnStart");
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  EXPECT_EQ(dialogs_.messages[0].text, L"Fehler: Die angegebene ISO-Datei wurde nicht gefunden.");
+  EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Error);
+  EXPECT_EQ(dialogs_.messages[1].text, L"Fehler: 7z.exe nicht gefunden");
+  EXPECT_EQ(dialogs_.messages[1].kind, platform::MsgKind::Plain);
+  EXPECT_EQ(Status(), L"");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
+}
+
+TEST_F(SourcePageTest, DvdIsCopiedByTheShellFromTheCdDrive) {
+  ASSERT_EQ(GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_CDROM)) << "the test prefix has no CD drive Q:";
+  ChooseSource(1);
+  ui::DriveList& drives = Get<ui::DriveList>(L"JvDriveCombo1");
+  drives.Refresh();
+  drives.SetText(L"Q:");
+  ASSERT_EQ(drives.Drive(), L'Q');
+  Click(L"btnStart");
+  EXPECT_EQ(ReadFileBytes(target_ + L"\\sources\\boot.wim"), "boot image");
+  EXPECT_EQ(ReadFileBytes(target_ + L"\\boot\\etfsboot.com"), "boot sector");
+  EXPECT_TRUE(Exists(target_ + L"\\setup.exe"));
+  EXPECT_EQ(Status(), L"Dateien kopieren. Fertig.");
+  EXPECT_TRUE(Get<ui::Button>(L"btnStart").Enabled());
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// Wine's shell reports success for a wildcard copy whatever happens, so the failure is
+// made with a single missing file.
+TEST_F(SourcePageTest, FailedShellCopyReportsTheAbort) {
+  EXPECT_FALSE(form_->ShellCopy(dir_ + L"gibt-es-nicht.txt", target_));
+  EXPECT_EQ(Status(), L"Kopieren abgebrochen. Kopie wahrscheinlich unvollständig.");
+}
+
+TEST_F(SourcePageTest, FolderSourceGreysOutTheTargetAndTheCopyButton) {
+  ChooseSource(3);
+  EXPECT_FALSE(Get<ui::Control>(L"edtTargetDirFiles").Enabled());
+  EXPECT_FALSE(Get<ui::Button>(L"btnStart").Enabled());
+  EXPECT_TRUE(Get<ui::Control>(L"edtFileFolder").Enabled());
+  EXPECT_TRUE(Get<ui::Control>(L"JvDriveCombo1").Enabled());
+  ChooseSource(1);
+  EXPECT_TRUE(Get<ui::Control>(L"edtTargetDirFiles").Enabled());
+  EXPECT_TRUE(Get<ui::Button>(L"btnStart").Enabled());
+  ChooseSource(3);
+  ChooseSource(2);
+  EXPECT_TRUE(Get<ui::Button>(L"btnStart").Enabled());
+}
+
+TEST_F(SourcePageTest, CarelessTargetsAreRefusedBeforeAnythingHappens) {
+  InstallStandin(Tool(L"7z.exe"));
+  UseIso();
+  MakeInstallationFiles(dir_.substr(0, dir_.size() - 1));  // the program folder itself
+  const struct {
+    const char* name;
+    std::wstring target, iso;
+    bool asked;
+  } cases[] = {
+      {"empty target", L"", iso_, false},
+      {"blank target", L"  ", iso_, false},
+      {"quotation mark in the target", dir_ + L"Files\" -o\"C:\\", iso_, false},
+      {"quotation mark in the ISO file", target_, iso_ + L"\" x", false},
+      {"the program folder", dir_.substr(0, dir_.size() - 1), iso_, true},
+      {"the program folder, relative", dir_ + L"Files\\..", iso_, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.messages.clear();
+    dialogs_.answers = {platform::MsgResult::Yes};
+    SetText(L"edtTargetDirFiles", c.target);
+    SetText(L"edtISOFolder", c.iso);
+    Click(L"btnStart");
+    ASSERT_FALSE(dialogs_.messages.empty());
+    EXPECT_EQ(dialogs_.messages.back().text, L"Fehler: Zielordner nicht angegeben oder ungültig.");
+    EXPECT_EQ(dialogs_.messages.size(), c.asked ? 2u : 1u);
+  }
+  EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
+  EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe")) << "nothing of the program folder was deleted";
+  EXPECT_TRUE(Exists(dir_ + L"sources\\boot.wim"));
+}
+
+}  // namespace
