@@ -12,6 +12,14 @@ TabPage::TabPage(std::wstring name, HWND parent, const RECT& px, std::wstring ca
   CreateCustom(parent, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, caption_, px);
 }
 
+void TabPage::NotifyShown() {
+  Fire(onShow);
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    auto* inner = dynamic_cast<PageControl*>(FromHandle(child));
+    if (inner && inner->ActivePageIndex() >= 0) inner->Page(static_cast<size_t>(inner->ActivePageIndex())).NotifyShown();
+  }
+}
+
 PageControl::PageControl(std::wstring name, HWND parent, const RECT& px, Tabs tabs, COLORREF background)
     : CustomWindow(std::move(name)), tabs_(tabs) {
   SetBackground(background);
@@ -54,7 +62,7 @@ void PageControl::SetActivePageIndex(int index) {
   for (size_t i = 0; i < pages_.size(); ++i)
     if (static_cast<int>(i) != index) ShowWindow(pages_[i]->Handle(), SW_HIDE);
   ShowWindow(pages_[static_cast<size_t>(index)]->Handle(), SW_SHOWNA);
-  if (changed) Fire(pages_[static_cast<size_t>(index)]->onShow);
+  if (changed) pages_[static_cast<size_t>(index)]->NotifyShown();
 }
 
 void PageControl::SetTabFont(HFONT font) {

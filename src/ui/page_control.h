@@ -13,7 +13,9 @@ class TabPage : public CustomWindow {
  public:
   TabPage(std::wstring name, HWND parent, const RECT& px, std::wstring caption, COLORREF background);
   const std::wstring& Caption() const { return caption_; }
-  Handler onShow;  // the page has become the shown page
+  Handler onShow;  // the page has come into view
+  // Runs onShow, then that of the shown page of every page control on this page.
+  void NotifyShown();
 
  private:
   std::wstring caption_;

@@ -1,0 +1,185 @@
+// Page "2a. ISO-Datei" with stand-in toupper and mkisofs.
+#include "media/media_commands.h"
+#include "platform/error_report.h"
+#include "platform/shell.h"
+#include "window/media_fixture.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::InstallStandin;
+using testing_support::MediaTest;
+using testing_support::ReadFileBytes;
+using testing_support::ReadRecords;
+using testing_support::WriteFileBytes;
+
+class IsoBuildTest : public MediaTest {
+ protected:
+  void SetUp() override {
+    MediaTest::SetUp();
+    source_ = dir_ + L"Win10";
+    isoFolder_ = dir_ + L"ISO";
+    MakeInstallationFiles(source_);
+    MakeInstallationFiles(dir_ + L"Files");
+    InstallStandin(Tool(L"toupper.exe"), "out toupper\\n\nexit 0\n");
+    InstallStandin(Tool(L"mkisofs.exe"), "out  50.00% done\\n\nfile Windows.iso\nexit 0\n");
+    ChooseSource(3);
+    SetText(L"edtFileFolder", source_);
+    SetText(L"edtTargetDirISO", isoFolder_);
+    Choose(2);
+  }
+  void Choose(int item) { Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(item); }
+  std::wstring source_, isoFolder_;
+};
+
+TEST_F(IsoBuildTest, FolderSourceBuildsWithOptionStringAInTheIsoFolder) {
+  WatchRunner();
+  Click(L"btnISO");
+  const auto toupper = ReadRecords(Tool(L"toupper.exe"));
+  const auto mkisofs = ReadRecords(Tool(L"mkisofs.exe"));
+  ASSERT_EQ(toupper.size(), 1u);
+  ASSERT_EQ(mkisofs.size(), 1u);
+  EXPECT_EQ(toupper[0].commandLine, dir_ + L"Tools\\toupper.exe -i -l -v -r \"" + source_ + L"\\*\"");
+  EXPECT_EQ(mkisofs[0].commandLine, dir_ + L"Tools\\mkisofs.exe" + media::kOptionStringA + L"\"" + isoFolder_ +
+                                        L"\\Windows.iso\" \"" + source_ + L"\"");
+  EXPECT_EQ(toupper[0].folder, isoFolder_);
+  EXPECT_EQ(mkisofs[0].folder, isoFolder_);
+  for (const auto& record : {toupper[0], mkisofs[0]})
+    EXPECT_EQ(std::count(record.environment.begin(), record.environment.end(), L"CYGWIN=nodosfilewarning"), 1);
+  ASSERT_FALSE(moments_.empty());
+  EXPECT_EQ(moments_.front().status, L"Erstelle ISO. Bitte warten...");
+  EXPECT_EQ(moments_.front().page, 6);
+  EXPECT_EQ(Status(), L"ISO fertig.");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(IsoBuildTest, CopiedFilesBuildWithOptionStringBAndEveryBuildAddsTheEntryAgain) {
+  ChooseSource(2);
+  Click(L"btnISO");
+  Click(L"btnISO");
+  const auto mkisofs = ReadRecords(Tool(L"mkisofs.exe"));
+  ASSERT_EQ(mkisofs.size(), 2u);
+  EXPECT_EQ(mkisofs[1].commandLine, dir_ + L"Tools\\mkisofs.exe" + media::kOptionStringB + L"\"" + isoFolder_ +
+                                        L"\\Windows.iso\" \"" + dir_ + L"Files\"");
+  EXPECT_EQ(form_->Jobs().JvCreateProcess1().environment,
+            (std::vector<std::wstring>{L"CYGWIN=nodosfilewarning", L"CYGWIN=nodosfilewarning"}));
+  EXPECT_EQ(Status(), L"ISO fertig.");
+}
+
+TEST_F(IsoBuildTest, EiCfgChoiceIsAppliedBeforeTheBuild) {
+  const std::wstring medium = source_ + L"\\sources\\ei.cfg";
+  WriteFileBytes(dir_ + L"Tools\\ei.cfg", "[EditionID]\r\nProfessional\r\n");
+
+  WriteFileBytes(medium, "alt");
+  Choose(2);
+  Click(L"btnISO");
+  EXPECT_EQ(ReadFileBytes(medium), "alt") << "Ei.cfg nicht ändern";
+
+  Choose(0);
+  Click(L"btnISO");
+  EXPECT_EQ(ReadFileBytes(medium), "[EditionID]\r\nProfessional\r\n") << "copied over the old one";
+
+  Choose(1);
+  Click(L"btnISO");
+  EXPECT_FALSE(Exists(medium)) << "moved to the recycle bin";
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"ISO fertig.") << "nothing to delete is no failure";
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(ReadRecords(Tool(L"mkisofs.exe")).size(), 4u);
+}
+
+TEST_F(IsoBuildTest, ChecksStopTheBuildInTheirOrder) {
+  // No installation files.
+  SetText(L"edtFileFolder", dir_ + L"leer");
+  Click(L"btnISO");
+  // No template for the copy choice.
+  SetText(L"edtFileFolder", source_);
+  Choose(0);
+  Click(L"btnISO");
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  EXPECT_EQ(dialogs_.messages[0].text, L"Fehler: Windows-Installationsdateien in " + dir_ +
+                                           L"leer nicht gefunden.\rBitte erst entpacken oder Quell-Ordner angeben.");
+  EXPECT_EQ(dialogs_.messages[1].text, L"Fehler: ei.cfg im Verzeichnis \"Tools\" nicht gefunden. Bitte erstellen.");
+  EXPECT_EQ(dialogs_.messages[1].kind, platform::MsgKind::Error);
+  EXPECT_TRUE(ReadRecords(Tool(L"toupper.exe")).empty());
+  EXPECT_EQ(Status(), L"");
+
+  // Without mkisofs the template has been copied all the same.
+  dialogs_.messages.clear();
+  WriteFileBytes(dir_ + L"Tools\\ei.cfg", "[VL]\r\n1\r\n");
+  DeleteFileW(Tool(L"mkisofs.exe").c_str());
+  Click(L"btnISO");
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, L"Fehler: mkisofs.exe in " + dir_ + L"Tools nicht gefunden.");
+  EXPECT_EQ(ReadFileBytes(source_ + L"\\sources\\ei.cfg"), "[VL]\r\n1\r\n");
+  EXPECT_TRUE(ReadRecords(Tool(L"toupper.exe")).empty());
+}
+
+TEST_F(IsoBuildTest, FailedBuildsAreNotReportedAsFinished) {
+  // mkisofs ends with an error.
+  InstallStandin(Tool(L"mkisofs.exe"), "out mkisofs: Permission denied\\n\nexit 1\n");
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
+
+  // mkisofs ends well but leaves only an image of an earlier build.
+  WriteFileBytes(isoFolder_ + L"\\Windows.iso", "old");
+  HANDLE file = CreateFileW((isoFolder_ + L"\\Windows.iso").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME hourAgo{};
+  GetSystemTimeAsFileTime(&hourAgo);
+  reinterpret_cast<ULARGE_INTEGER*>(&hourAgo)->QuadPart -= 36000000000ull;
+  SetFileTime(file, nullptr, nullptr, &hourAgo);
+  CloseHandle(file);
+  InstallStandin(Tool(L"mkisofs.exe"), "exit 0\n");
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.");
+
+  // toupper cannot be started: the runner's error, then the end step.
+  DeleteFileW(Tool(L"toupper.exe").c_str());
+  Click(L"btnISO");
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, platform::SystemErrorText(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Status(), L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
+}
+
+TEST_F(IsoBuildTest, QuotationMarksInPathsAreRefusedBeforeAnythingRuns) {
+  const struct {
+    const char* name;
+    std::wstring folderSource, isoFolder;
+  } cases[] = {
+      {"folder source", source_ + L"\" -o \"C:\\", isoFolder_},
+      {"ISO folder", source_, isoFolder_ + L"\" \"C:\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.messages.clear();
+    SetText(L"edtFileFolder", c.folderSource);
+    SetText(L"edtTargetDirISO", c.isoFolder);
+    Click(L"btnISO");
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, L"Fehler: Zielordner nicht angegeben oder ungültig.");
+  }
+  EXPECT_TRUE(ReadRecords(Tool(L"toupper.exe")).empty());
+  EXPECT_TRUE(ReadRecords(Tool(L"mkisofs.exe")).empty());
+}
+
+TEST_F(IsoBuildTest, ExplorerShowsTheIsoFolder) {
+  std::vector<platform::ShellOpenCall> calls;
+  platform::SetShellOpenRecorder([&calls](const platform::ShellOpenCall& call) { calls.push_back(call); });
+  Click(L"btnOpenInExpl");
+  SetText(L"edtTargetDirISO", L"");
+  Click(L"btnOpenInExpl");
+  platform::SetShellOpenRecorder(nullptr);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].owner, form_->Handle());
+  EXPECT_EQ(calls[0].verb, L"open");
+  EXPECT_EQ(calls[0].file, L"explorer.exe");
+  EXPECT_EQ(calls[0].parameters, L"/e,/ select,\"" + isoFolder_ + L"\"");
+  EXPECT_EQ(calls[0].folder, L"");
+  EXPECT_EQ(calls[0].show, SW_SHOWNORMAL);
+  EXPECT_EQ(calls[1].parameters, L"/e,/ select,\"\"");
+}
+
+}  // namespace
