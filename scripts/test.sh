@@ -23,6 +23,8 @@ wineserver -w 2>/dev/null || true
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p 2>/dev/null || true
+  # Start Wine'"'"'s background processes here, so they do not hold on to ctest'"'"'s output pipes.
+  "$1/scripts/wine-run.sh" cmd.exe /c exit 0 >/dev/null 2>&1 || true
   ctest --test-dir "$1/build" --output-on-failure --timeout 300
   rc=$?
   wineserver -k 2>/dev/null || true
