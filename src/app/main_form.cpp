@@ -4,6 +4,8 @@
 #include "app/form_storage.h"
 #include "app/stored_properties.h"
 #include "app/tools_page.h"
+#include "imaging/tool_pages.h"
+#include "imaging/vhd_page.h"
 #include "imaging/wim_capture_page.h"
 #include "media/ei_cfg_pages.h"
 #include "media/iso_page.h"
@@ -101,6 +103,8 @@ void TForm1::CreatePages() {
   iso_ = std::make_unique<media::IsoPage>(*this, pageControl1_->Page(1));
   eiCfg_ = std::make_unique<media::EiCfgPages>(*this);
   wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this);
+  toolPages_ = std::make_unique<imaging::ToolPages>(*this);
+  vhd_ = std::make_unique<imaging::VhdPage>(*this);
 }
 
 void TForm1::FormCreate() {

@@ -16,6 +16,8 @@ class EiCfgPages;
 }  // namespace media
 namespace imaging {
 class WimCapturePage;
+class ToolPages;
+class VhdPage;
 }
 
 namespace app {
@@ -75,8 +77,8 @@ class TForm1 : public ui::CustomWindow {
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
     jobs_->RunAndWait(commandLine, folder, wait);
   }
-  void LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
-    jobs_->LaunchProgram(file, folder, parameters);
+  bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
+    return jobs_->LaunchProgram(file, folder, parameters);
   }
 
   // Handlers.
@@ -117,6 +119,8 @@ class TForm1 : public ui::CustomWindow {
   std::unique_ptr<media::IsoPage> iso_;
   std::unique_ptr<media::EiCfgPages> eiCfg_;
   std::unique_ptr<imaging::WimCapturePage> wimCapture_;
+  std::unique_ptr<imaging::ToolPages> toolPages_;
+  std::unique_ptr<imaging::VhdPage> vhd_;
   bool shownOnce_ = false;
   bool formStateSaved_ = false;
   bool focusInTools_ = false;

@@ -45,7 +45,7 @@ const ui::ControlRow<TForm1> kHeaderRows[] = {
 };
 
 const ui::ControlRow<TForm1> kMenuRows[] = {
-    {{.kind = Kind::LinkLabel, .name = L"JvLinkLabel6", .parent = L"SV", .x = 6, .y = 356, .w = 44, .h = 22,
+    {{.kind = Kind::LinkLabel, .name = L"JvLinkLabel6", .parent = L"SV", .x = 6, .y = 356, .w = 41, .h = 20,
       .text = L"Hilfe", .font = kHelpFont, .colour = kWhite, .background = kBlack}},
 };
 

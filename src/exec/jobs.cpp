@@ -39,9 +39,10 @@ void Jobs::RunAndWait(const std::wstring& commandLine, const std::wstring& folde
   WaitWhile([this] { return cmd2_.GetState() == platform::ConsoleProcess::State::Waiting; }, true);
 }
 
-void Jobs::LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
-  if (platform::StartElevated(nullptr, file, folder, parameters)) status_.SetText(L"Gestartet: " + file);
-  else status_.SetText(L"Fehler: " + file);
+bool Jobs::LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
+  const bool started = platform::StartElevated(nullptr, file, folder, parameters);
+  status_.SetText((started ? L"Gestartet: " : L"Fehler: ") + file);
+  return started;
 }
 
 void Jobs::ProcessPendingMessages() {

@@ -28,7 +28,8 @@ class Jobs {
   // wait, returns when it has ended.
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait);
   // Elevated start without waiting; the status line tells whether the shell started it.
-  void LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters);
+  // Returns that too.
+  bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters);
 
   // Processes the window's messages until busy() turns false. While nothing is pending the
   // thread sleeps until a message arrives, so waiting costs no processor time.

@@ -8,9 +8,9 @@ namespace {
 using ui::Kind;
 
 const ui::ControlRow<LogPage> kRows[] = {
-    {{.kind = Kind::GroupBox, .name = L"GroupBox3", .w = 606, .h = 366, .text = L"Log-Meldungen"}},
-    {{.kind = Kind::ProgressBar, .name = L"ProgressBar1", .parent = L"GroupBox3", .x = 13, .y = 29, .w = 577, .h = 17}},
-    {{.kind = Kind::LogView, .name = L"Memo1", .parent = L"GroupBox3", .x = 13, .y = 52, .w = 541, .h = 300,
+    {{.kind = Kind::GroupBox, .name = L"GroupBox9", .w = 606, .h = 366, .text = L"Log-Meldungen"}},
+    {{.kind = Kind::ProgressBar, .name = L"ProgressBar1", .parent = L"GroupBox9", .x = 13, .y = 29, .w = 577, .h = 17}},
+    {{.kind = Kind::LogView, .name = L"Memo1", .parent = L"GroupBox9", .x = 13, .y = 52, .w = 541, .h = 300,
       .font = ui::kBaseFont}},
 };
 

@@ -1,6 +1,10 @@
 #include "imaging/wim_capture_page.h"
 
 #include "app/main_form.h"
+#include "imaging/dism_tools.h"
+#include "imaging/imaging_commands.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
 
 namespace imaging {
 namespace {
@@ -33,13 +37,50 @@ const ui::ControlRow<WimCapturePage> kRows[] = {
     {{.kind = Kind::Edit, .name = L"edtName", .parent = kGroup, .x = 152, .y = 191, .w = 201, .h = 27,
       .tabOrder = 3}},
     {{.kind = Kind::Button, .name = L"btnWimCapture", .parent = kGroup, .x = 12, .y = 236, .w = 217, .h = 33,
-      .text = L"WIM-Capture starten", .flags = ui::kShield, .tabOrder = 2}},
+      .text = L"WIM-Capture starten", .flags = ui::kShield, .tabOrder = 2},
+     &WimCapturePage::btnWimCaptureClick},
 };
 
 }  // namespace
 
 WimCapturePage::WimCapturePage(app::TForm1& form) : form_(form) {
   ui::BuildControls<WimCapturePage>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet9"), *this, kRows);
+}
+
+void WimCapturePage::Fail(const std::wstring& text) {
+  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
+  form_.Get<ui::Button>(L"btnWimCapture").SetEnabled(true);
+}
+
+void WimCapturePage::btnWimCaptureClick() {
+  ui::Button& button = form_.Get<ui::Button>(L"btnWimCapture");
+  if (!EnsureDismTools(form_, &button)) return;
+  const std::wstring dism = DismExePath(form_);
+  if (!platform::FileExists(dism)) return Fail(DismMissingMessage(dism));
+  const std::wstring name = form_.Get<ui::Control>(L"edtName").Text();
+  if (name.empty()) return Fail(EmptyFieldMessage(L"Name"));
+  // Both texts go between quotation marks on an elevated command line.
+  if (name.find(L'"') != std::wstring::npos) return Fail(QuoteInFieldMessage(L"Name"));
+  const std::wstring rawTarget = form_.Get<ui::Control>(L"edtWIMFile").Text();
+  if (rawTarget.empty()) return Fail(EmptyFieldMessage(L"Ziel-Wim"));
+  if (rawTarget.find(L'"') != std::wstring::npos) return Fail(QuoteInFieldMessage(L"Ziel-Wim"));
+  const std::wstring target = TrimBlanks(rawTarget);
+  if (platform::FileExists(target)) {
+    const platform::MsgResult answer = platform::Dialogs().Message(
+        form_.Handle(), OverwriteQuestion(rawTarget), platform::MsgKind::Confirmation, platform::MsgButtons::OkCancel);
+    if (answer != platform::MsgResult::Ok) {
+      button.SetEnabled(true);
+      return;
+    }
+  }
+  button.SetEnabled(false);
+  struct EnableAgain {
+    ui::Button& button;
+    ~EnableAgain() { button.SetEnabled(true); }
+  } enableAgain{button};
+  const wchar_t drive = form_.Get<ui::DriveList>(L"drvSource").Drive();
+  const std::wstring compression = form_.Get<ui::ComboBox>(L"ComboBox1").Text();
+  form_.LaunchProgram(dism, L"", DismCaptureParameters(target, drive, TrimBlanks(name), compression));
 }
 
 }  // namespace imaging

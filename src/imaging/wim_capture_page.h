@@ -11,8 +11,10 @@ namespace imaging {
 class WimCapturePage {
  public:
   explicit WimCapturePage(app::TForm1& form);
+  void btnWimCaptureClick();
 
  private:
+  void Fail(const std::wstring& text);
   app::TForm1& form_;
 };
 

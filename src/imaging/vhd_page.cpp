@@ -1,0 +1,91 @@
+#include "imaging/vhd_page.h"
+
+#include "app/main_form.h"
+#include "imaging/imaging_commands.h"
+#include "platform/dialogs.h"
+#include "platform/error_report.h"
+#include "platform/file_system.h"
+#include "platform/shell.h"
+
+namespace imaging {
+namespace {
+
+using ui::Kind;
+constexpr const wchar_t* kGroup = L"GroupBox23";
+
+const ui::ControlRow<VhdPage> kRows[] = {
+    {{.kind = Kind::GroupBox, .name = kGroup, .x = 61, .y = 0, .w = 574, .h = 201,
+      .text = L"VHD-Script für die Windows-Installation erstellen"}},
+    {{.kind = Kind::Label, .name = L"Label29", .parent = kGroup, .x = 24, .y = 40, .w = 87, .h = 19,
+      .text = L"Größe (MB):"}},
+    {{.kind = Kind::Edit, .name = L"edtVHDSize", .parent = kGroup, .x = 125, .y = 37, .w = 252, .h = 27,
+      .text = L"25000", .tabOrder = 0}},
+    {{.kind = Kind::Label, .name = L"Label30", .parent = kGroup, .x = 24, .y = 75, .w = 31, .h = 19, .text = L"Ziel:"}},
+    {{.kind = Kind::Edit, .name = L"edtVHDTarget", .parent = kGroup, .x = 125, .y = 72, .w = 252, .h = 27,
+      .text = L"C:\\Win10.vhdx", .tabOrder = 1}},
+    {{.kind = Kind::Button, .name = L"btnSaveVHD", .parent = kGroup, .x = 383, .y = 75, .w = 34, .h = 25, .text = L"...",
+      .tabOrder = 5},
+     &VhdPage::btnSaveVHDClick},
+    {{.kind = Kind::Label, .name = L"Label32", .parent = kGroup, .x = 24, .y = 117, .w = 71, .h = 19,
+      .text = L"VHD-Typ:"}},
+    {{.kind = Kind::RadioButton, .name = L"rdFixed", .parent = kGroup, .x = 125, .y = 119, .w = 52, .h = 17,
+      .text = L"fest", .tabOrder = 2}},
+    {{.kind = Kind::RadioButton, .name = L"rdDynamic", .parent = kGroup, .x = 222, .y = 119, .w = 113, .h = 17,
+      .text = L"dynamisch", .tabOrder = 3}},
+    {{.kind = Kind::Button, .name = L"btnCreateVHD", .parent = kGroup, .x = 163, .y = 152, .w = 172, .h = 33,
+      .text = L"VHD-Script erstellen", .tabOrder = 4},
+     &VhdPage::btnCreateVHDClick},
+};
+
+}  // namespace
+
+VhdPage::VhdPage(app::TForm1& form) : form_(form) {
+  ui::BuildControls<VhdPage>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet15"), *this, kRows);
+  form.Get<ui::RadioButton>(L"rdDynamic").SetChecked(true);
+}
+
+void VhdPage::ShowError(const std::wstring& text) {
+  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
+}
+
+void VhdPage::btnSaveVHDClick() {
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  platform::FileDialogRequest request;
+  request.filter = kVhdFilter;
+  request.initialPath = std::wstring(windows).substr(0, 3);
+  const auto chosen = platform::Dialogs().SaveFile(form_.Handle(), request);
+  if (!chosen) return;
+  if (platform::FileExists(*chosen)) throw platform::AppError(kVhdTargetExists);
+  form_.Get<ui::Control>(L"edtVHDTarget").SetText(*chosen);
+}
+
+void VhdPage::btnCreateVHDClick() {
+  ui::Button& button = form_.Get<ui::Button>(L"btnCreateVHD");
+  button.SetEnabled(false);
+  struct EnableAgain {
+    ui::Button& button;
+    ~EnableAgain() { button.SetEnabled(true); }
+  } enableAgain{button};
+
+  ui::Control& targetField = form_.Get<ui::Control>(L"edtVHDTarget");
+  const std::wstring target = TrimBlanks(targetField.Text());
+  targetField.SetText(target);
+  const bool fixedSize = form_.Get<ui::RadioButton>(L"rdFixed").Checked();
+  const std::wstring drivePart = VhdDrivePart(target);
+  const std::wstring fileName = VhdFileName(target);
+  // The user runs the batch file with administrator rights: nothing typed may add commands.
+  const auto size = VhdSize(form_.Get<ui::Control>(L"edtVHDSize").Text());
+  if (!size) return ShowError(kVhdSizeInvalid);
+  if (!VhdFileNameUsable(fileName)) return ShowError(kVhdNameInvalid);
+
+  const std::wstring& appDir = form_.AppDir();
+  platform::WriteTextLines(appDir + L"VHD.bat", VhdScriptLines(*size, fileName, fixedSize));
+  form_.StatusBar().SetText(appDir + L"VHD.bat erstellt");
+  platform::Dialogs().Message(form_.Handle(), VhdCreatedMessage(appDir, drivePart), platform::MsgKind::Information,
+                              platform::MsgButtons::Ok);
+  platform::ShellOpen({form_.Handle(), L"open", L"explorer.exe", L"/e,/select,\"" + appDir + L"VHD.bat\"", L"",
+                       SW_SHOWNORMAL});
+}
+
+}  // namespace imaging
