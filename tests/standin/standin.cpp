@@ -7,6 +7,8 @@
 //   sleep MS      pause
 //   file PATH     create PATH (relative to the working folder) with a little content
 //   waitfile PATH wait until PATH exists (at most a minute)
+//   mkdir PATH    create the folder PATH with the folders above it
+//   copyself PATH put a copy of the stand-in at PATH (a "downloaded" tool that works)
 //   exit CODE     end with CODE
 #include <windows.h>
 
@@ -150,6 +152,13 @@ int wmain() {
         WriteFile(file, "stand-in", 8, &written, nullptr);
         CloseHandle(file);
       }
+    } else if (command == L"mkdir") {
+      for (size_t cut = argument.find(L'\\'); ; cut = argument.find(L'\\', cut + 1)) {
+        CreateDirectoryW(argument.substr(0, cut).c_str(), nullptr);
+        if (cut == std::wstring::npos) break;
+      }
+    } else if (command == L"copyself") {
+      CopyFileW(SelfPath().c_str(), argument.c_str(), FALSE);
     } else if (command == L"waitfile") {
       for (int i = 0; i < 600 && GetFileAttributesW(argument.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
     } else if (command == L"exit") {

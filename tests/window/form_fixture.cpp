@@ -7,6 +7,7 @@ namespace testing_support {
 platform::MsgResult ScriptedDialogs::Message(HWND, const std::wstring& text, platform::MsgKind kind,
                                              platform::MsgButtons buttons) {
   messages.push_back({text, kind, buttons});
+  if (onMessage) onMessage();
   if (!answers.empty()) {
     const platform::MsgResult answer = answers.front();
     answers.pop_front();
@@ -15,7 +16,8 @@ platform::MsgResult ScriptedDialogs::Message(HWND, const std::wstring& text, pla
   return buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
 }
 
-std::optional<std::wstring> ScriptedDialogs::OpenFile(HWND, const platform::FileDialogRequest&) {
+std::optional<std::wstring> ScriptedDialogs::OpenFile(HWND, const platform::FileDialogRequest& request) {
+  fileRequests.push_back(request);
   if (files.empty()) return std::nullopt;
   auto answer = files.front();
   files.pop_front();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class ScriptedDialogs : public platform::DialogHost {
   std::deque<platform::MsgResult> answers;  // empty: the first button
   std::deque<std::optional<std::wstring>> files;
   std::deque<std::optional<std::wstring>> folders;
+  std::vector<platform::FileDialogRequest> fileRequests;
+  std::function<void()> onMessage;  // runs when a message is shown, before it is answered
 
   platform::MsgResult Message(HWND, const std::wstring& text, platform::MsgKind kind,
                               platform::MsgButtons buttons) override;
