@@ -56,6 +56,7 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
       label.SetFont(font);
       label.SetTextColour(Or(s.colour, RGB(0, 0, 0)));
       if (s.w == 0) label.FitToText();
+      else if (s.flags & kWordWrap) label.GrowToWrappedText();
       made = &label;
       break;
     }
@@ -154,7 +155,7 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     }
   }
   DesignRect design{s.x, s.y, s.w, s.h};
-  if (s.kind == Kind::Label && s.w == 0) {
+  if (s.kind == Kind::Label) {
     const SIZE size = made->ClientSize();
     design.w = MulDiv(size.cx, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
     design.h = MulDiv(size.cy, static_cast<int>(kDesignDpi), static_cast<int>(dpi));

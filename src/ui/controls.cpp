@@ -53,6 +53,20 @@ void Label::FitToText() {
   SetWindowPos(hwnd_, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Label::GrowToWrappedText() {
+  RECT now{};
+  GetClientRect(hwnd_, &now);
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  RECT need{0, 0, now.right, 0};
+  const std::wstring text = Text();
+  DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  if (need.bottom > now.bottom)
+    SetWindowPos(hwnd_, nullptr, 0, 0, now.right, need.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HBRUSH Label::OnColor(HDC dc) {
   SetTextColor(dc, colour_);
   SetBkMode(dc, TRANSPARENT);

@@ -17,6 +17,8 @@ class Label : public Control {
   void SetTextColour(COLORREF colour) { colour_ = colour; }
   // Makes the label as large as its text in its font (labels without a fixed size).
   void FitToText();
+  // Makes a wrapping label tall enough for all its lines at its width.
+  void GrowToWrappedText();
   HBRUSH OnColor(HDC dc) override;
 
  private:
