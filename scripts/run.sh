@@ -8,7 +8,7 @@ bash "$root/scripts/build.sh"
 
 app="$root/build/app"
 mkdir -p "$app/Tools"
-cp "$root/build/zhfWinMediforge.exe" "$app/"
+cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$root/scripts/wine-run.sh" "$app/zhfWinMediforge.exe"

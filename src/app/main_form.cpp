@@ -4,6 +4,7 @@
 #include "app/form_storage.h"
 #include "app/stored_properties.h"
 #include "app/tools_page.h"
+#include "exec/launcher_pages.h"
 #include "imaging/tool_pages.h"
 #include "imaging/vhd_page.h"
 #include "imaging/wim_capture_page.h"
@@ -105,6 +106,7 @@ void TForm1::CreatePages() {
   wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this);
   toolPages_ = std::make_unique<imaging::ToolPages>(*this);
   vhd_ = std::make_unique<imaging::VhdPage>(*this);
+  launchers_ = std::make_unique<exec::LauncherPages>(*this);
 }
 
 void TForm1::FormCreate() {

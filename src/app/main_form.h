@@ -14,6 +14,9 @@ class SourcePage;
 class IsoPage;
 class EiCfgPages;
 }  // namespace media
+namespace exec {
+class LauncherPages;
+}
 namespace imaging {
 class WimCapturePage;
 class ToolPages;
@@ -121,6 +124,7 @@ class TForm1 : public ui::CustomWindow {
   std::unique_ptr<imaging::WimCapturePage> wimCapture_;
   std::unique_ptr<imaging::ToolPages> toolPages_;
   std::unique_ptr<imaging::VhdPage> vhd_;
+  std::unique_ptr<exec::LauncherPages> launchers_;
   bool shownOnce_ = false;
   bool formStateSaved_ = false;
   bool focusInTools_ = false;

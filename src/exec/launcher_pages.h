@@ -1,0 +1,47 @@
+#pragma once
+// The pages whose buttons start outside utilities elevated and whose link labels open
+// download pages: "2b. USB-Stick", "Downloads", "Updates", and the Tools sub-pages
+// "ESD/UUPs-konvertieren", "Setup" and "Treiber-Backup"; also the help link.
+#include "ui/builder.h"
+
+namespace app {
+class TForm1;
+}
+
+namespace exec {
+
+class LauncherPages {
+ public:
+  explicit LauncherPages(app::TForm1& form);
+
+  void btnRufusClick() { Launch(L"btnRufusClick"); }
+  void btnRmPrepClick() { Launch(L"btnRmPrepClick"); }
+  void btnYumiClick() { Launch(L"btnYumiClick"); }
+  void btnYumiUEFIClick() { Launch(L"btnYumiUEFIClick"); }
+  void btnEasyClick() { Launch(L"btnEasyClick"); }
+  void btnESDFileConverterClick() { Launch(L"btnESDFileConverterClick"); }
+  void btnBootIceClick() { Launch(L"btnBootIceClick"); }
+  void btnWinNTSetupClick() { Launch(L"btnWinNTSetupClick"); }
+  void btnDoubleDriverClick() { Launch(L"btnDoubleDriverClick"); }
+  void btnDriverBackupClick() { Launch(L"btnDriverBackupClick"); }
+  void bntISODownloaderClick() { Launch(L"bntISODownloaderClick"); }
+  void JvLinkLabel3Click() { Launch(L"JvLinkLabel3Click"); }
+  void btn_WSUSClick() { Launch(L"btn_WSUSClick"); }
+  void btn_WHDOWNClick() { Launch(L"btn_WHDOWNClick"); }
+  void btn_NTLiteClick() { Launch(L"btn_NTLiteClick"); }
+
+  void JvLinkLabel6Click();  // help
+  void JvLinkLabel9Click();
+  void JvLinkLabel7Click();
+  void JvLinkLabel8Click();
+  void JvLinkLabel4Click();
+  void JvLinkLabel5Click();
+  void JvLinkLabel2Click();
+
+ private:
+  void Launch(const wchar_t* handler);
+  void Open(const std::wstring& address);
+  app::TForm1& form_;
+};
+
+}  // namespace exec

@@ -1,0 +1,159 @@
+// The utility buttons start their programs elevated in their folders; the link labels open
+// their pages; "Hilfe" opens the help page beside the program.
+#include "platform/shell.h"
+#include "platform/system_info.h"
+#include "window/media_fixture.h"
+
+namespace {
+
+using testing_support::InstallStandin;
+using testing_support::MediaTest;
+using testing_support::ReadRecords;
+using testing_support::WaitForRecords;
+
+struct Row {
+  const wchar_t* control;
+  const wchar_t* program64;
+  const wchar_t* program32;
+  const wchar_t* folder64;
+  const wchar_t* folder32;
+};
+
+const Row kRows[] = {
+    {L"btnRufus", L"Tools\\Rufus\\rufus.exe", L"Tools\\Rufus\\rufus.exe", L"Tools\\Rufus\\", L"Tools\\Rufus\\"},
+    {L"btnRmPrep", L"Tools\\RMPrepUSB\\RMPREPUSB.exe", L"Tools\\RMPrepUSB\\RMPREPUSB.exe", L"Tools\\RMPrepUSB\\",
+     L"Tools\\RMPrepUSB\\"},
+    {L"Button4", L"Tools\\RMPrepUSB\\RMPREPUSB.exe", L"Tools\\RMPrepUSB\\RMPREPUSB.exe", L"Tools\\RMPrepUSB\\",
+     L"Tools\\RMPrepUSB\\"},
+    {L"btnYumi", L"Tools\\Yumi\\YUMI-2.0.5.0.exe", L"Tools\\Yumi\\YUMI-2.0.5.0.exe", L"Tools\\Yumi\\", L"Tools\\Yumi\\"},
+    {L"btnYumiUEFI", L"Tools\\Yumi\\YUMI-UEFI-0.0.0.5.exe", L"Tools\\Yumi\\YUMI-UEFI-0.0.0.5.exe", L"Tools\\Yumi\\",
+     L"Tools\\Yumi\\"},
+    {L"btnEasy", L"Tools\\Easy2Boot_v1.96.exe", L"Tools\\Easy2Boot_v1.96.exe", L"Tools\\", L"Tools\\"},
+    {L"btnESDFileConverter", L"Tools\\ESDFileConverter\\ESDFileConverter.exe",
+     L"Tools\\ESDFileConverter\\ESDFileConverter.exe", L"Tools\\ESDFileConverter\\", L"Tools\\ESDFileConverter\\"},
+    {L"btnBootIce", L"Tools\\BootIce\\BOOTICEx64.exe", L"Tools\\BootIce\\BOOTICEx86.exe", L"Tools\\BootIce\\",
+     L"Tools\\BootIce\\"},
+    {L"btnWinNTSetup", L"Tools\\WinNTSetup3\\WinNTSetup_x64.exe", L"Tools\\WinNTSetup3\\WinNTSetup_x86.exe",
+     L"Tools\\BootIce\\", L"Tools\\BootIce\\"},
+    {L"btnDoubleDriver", L"Tools\\DoubleDriver\\dd.exe", L"Tools\\DoubleDriver\\dd.exe", L"Tools\\DoubleDriver\\",
+     L"Tools\\DoubleDriver\\"},
+    {L"btnDriverBackup", L"Tools\\DriverBackup\\DrvBK.exe", L"Tools\\DriverBackup\\DrvBK.exe", L"Tools\\DriverBackup\\",
+     L"Tools\\DriverBackup\\"},
+    {L"bntISODownloader", L"Tools\\WinISO\\Windows ISO Downloader.exe", L"Tools\\WinISO\\Windows ISO Downloader.exe",
+     L"Tools\\WinISO", L"Tools\\WinISO"},
+    {L"JvLinkLabel3", L"Tools\\adksetup.exe", L"Tools\\adksetup.exe", L"Tools\\", L"Tools\\"},
+    {L"Button1", L"Tools\\wsusoffline\\UpdateGenerator.exe", L"Tools\\wsusoffline\\UpdateGenerator.exe",
+     L"Tools\\wsusoffline\\", L"Tools\\wsusoffline\\"},
+    {L"Button2", L"Tools\\WHDownloader\\WHDownloader.exe", L"Tools\\WHDownloader\\WHDownloader.exe",
+     L"Tools\\WHDownloader\\", L"Tools\\WHDownloader\\"},
+    {L"Button6", L"Tools\\NTLite\\64-Bit\\NTLite.exe", L"Tools\\NTLite\\32-Bit\\NTLite.exe", L"Tools\\NTLite\\64-Bit\\",
+     L"Tools\\NTLite\\32-Bit\\"},
+};
+
+class LauncherPagesTest : public MediaTest {
+ protected:
+  void TearDown() override {
+    platform::SetIs64BitWindowsForTesting(std::nullopt);
+    platform::SetShellOpenRecorder(nullptr);
+    MediaTest::TearDown();
+  }
+  void Press(const wchar_t* control) {
+    if (auto* link = dynamic_cast<ui::LinkLabel*>(form_->Controls().Find(control))) link->Click();
+    else Click(control);
+    testing_support::Pump();
+  }
+  void MakeFolders(const std::wstring& relative) {
+    std::wstring path = dir_;
+    for (size_t start = 0; start < relative.size();) {
+      const size_t cut = relative.find(L'\\', start);
+      if (cut == std::wstring::npos) break;
+      path = dir_ + relative.substr(0, cut);
+      CreateDirectoryW(path.c_str(), nullptr);
+      start = cut + 1;
+    }
+  }
+};
+
+TEST_F(LauncherPagesTest, EachButtonStartsItsProgramInItsFolderOnBothBuilds) {
+  for (bool is64Bit : {true, false}) {
+    platform::SetIs64BitWindowsForTesting(is64Bit);
+    for (const Row& row : kRows) {
+      const std::wstring program = dir_ + (is64Bit ? row.program64 : row.program32);
+      const std::wstring folder = dir_ + (is64Bit ? row.folder64 : row.folder32);
+      SCOPED_TRACE(testing::Message() << (is64Bit ? "64-bit " : "32-bit ") << testing::PrintToString(program));
+      MakeFolders(std::wstring(is64Bit ? row.program64 : row.program32));
+      MakeFolders(std::wstring(is64Bit ? row.folder64 : row.folder32) + L"\\");
+      InstallStandin(program);
+      Press(row.control);
+      EXPECT_EQ(Status(), L"Gestartet: " + program);
+      ASSERT_TRUE(WaitForRecords(program, 1));
+      std::wstring recorded = ReadRecords(program)[0].folder;
+      std::wstring expected = folder;
+      if (!expected.empty() && expected.back() == L'\\') expected.pop_back();
+      EXPECT_EQ(recorded, expected);
+      DeleteFileW((program + L".record").c_str());
+    }
+  }
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(LauncherPagesTest, WithoutToolsEveryLauncherReportsItsPath) {
+  testing_support::DeleteTree(dir_ + L"Tools");
+  platform::SetIs64BitWindowsForTesting(true);
+  for (const Row& row : kRows) {
+    Press(row.control);
+    EXPECT_EQ(Status(), L"Fehler: " + dir_ + row.program64);
+  }
+  EXPECT_TRUE(dialogs_.messages.empty());
+  ClickMenu(1);
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1) << "the window stays usable";
+}
+
+TEST_F(LauncherPagesTest, WebLinksOpenTheirPagesAndChangeNothingElse) {
+  std::vector<platform::ShellOpenCall> calls;
+  platform::SetShellOpenRecorder([&calls](const platform::ShellOpenCall& call) { calls.push_back(call); });
+  form_->StatusBar().SetText(L"unverändert");
+  ClickMenu(4);
+  const struct {
+    const wchar_t* control;
+    const wchar_t* address;
+  } links[] = {
+      {L"JvLinkLabel9", L"https://www.microsoft.com/de-de/software-download/windows10"},
+      {L"JvLinkLabel7", L"https://www.microsoft.com/de-de/software-download/windows8"},
+      {L"JvLinkLabel8", L"https://www.microsoft.com/de-de/evalcenter/evaluate-windows-8-1-enterprise"},
+      {L"JvLinkLabel4",
+       L"https://www.heidoc.net/joomla/technology-science/microsoft/67-microsoft-windows-and-office-iso-download-tool"},
+      {L"JvLinkLabel5", L"https://learn.microsoft.com/de-de/windows-hardware/get-started/adk-install"},
+      {L"JvLinkLabel2", L"https://www.microsoft.com/en-us/download/details.aspx?id=54259"},
+  };
+  for (const auto& link : links) Press(link.control);
+  ASSERT_EQ(calls.size(), std::size(links));
+  for (size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].file, links[i].address);
+    EXPECT_EQ(calls[i].verb, L"open");
+    EXPECT_EQ(calls[i].show, SW_SHOW);
+    EXPECT_EQ(calls[i].owner, nullptr);
+    EXPECT_EQ(calls[i].parameters, L"");
+  }
+  EXPECT_EQ(Status(), L"unverändert");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 4);
+
+  Press(L"JvLinkLabel6");
+  ASSERT_EQ(calls.size(), std::size(links) + 1);
+  EXPECT_EQ(calls.back().file, dir_ + L"Hilfe.html");
+}
+
+TEST_F(LauncherPagesTest, DownloadsHasTwoButtonTabs) {
+  ui::PageControl& pages = Get<ui::PageControl>(L"PageControl3");
+  ASSERT_EQ(pages.PageCount(), 2u);
+  EXPECT_EQ(pages.Page(0).Caption(), L"Windows-Downloads");
+  EXPECT_EQ(pages.Page(1).Caption(), L"Tools-Download");
+  EXPECT_EQ(pages.ActivePageIndex(), 0);
+  ClickMenu(4);
+  EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel9").Handle()));
+  EXPECT_FALSE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel3").Handle()));
+  pages.SetActivePageIndex(1);
+  EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel3").Handle()));
+}
+
+}  // namespace
