@@ -5,6 +5,7 @@
 #include <ole2.h>
 
 #include "app/main_form.h"
+#include "sysinfo/cpu_info_form.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The program folder holds many outside tools; a DLL planted there must never load.
@@ -20,6 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int exitCode = 0;
   {
     app::TForm1 form(exePath);
+    sysinfo::TForm2 cpuInfo(form.Handle());  // hidden until "CPU-Check" shows it
+    form.SetCpuInfoWindow(&cpuInfo);
     form.Show();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -6,6 +6,7 @@
 #include "app/tools_page.h"
 #include "exec/launcher_pages.h"
 #include "imaging/tool_pages.h"
+#include "sysinfo/cpu_check_page.h"
 #include "imaging/vhd_page.h"
 #include "imaging/wim_capture_page.h"
 #include "media/ei_cfg_pages.h"
@@ -107,6 +108,7 @@ void TForm1::CreatePages() {
   toolPages_ = std::make_unique<imaging::ToolPages>(*this);
   vhd_ = std::make_unique<imaging::VhdPage>(*this);
   launchers_ = std::make_unique<exec::LauncherPages>(*this);
+  cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this);
 }
 
 void TForm1::FormCreate() {

@@ -17,6 +17,10 @@ class EiCfgPages;
 namespace exec {
 class LauncherPages;
 }
+namespace sysinfo {
+class TForm2;
+class CpuCheckPage;
+}
 namespace imaging {
 class WimCapturePage;
 class ToolPages;
@@ -72,6 +76,9 @@ class TForm1 : public ui::CustomWindow {
   platform::SettingsStore& Settings() { return settings_; }
   ToolsPage& Tools() { return *tools_; }
   exec::Jobs& Jobs() { return *jobs_; }
+  // The CPU-Info window, created by the application after this one.
+  void SetCpuInfoWindow(sysinfo::TForm2* window) { cpuInfo_ = window; }
+  sysinfo::TForm2* CpuInfoWindow() { return cpuInfo_; }
 
   // Running outside programs (see exec::Jobs).
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
@@ -125,6 +132,8 @@ class TForm1 : public ui::CustomWindow {
   std::unique_ptr<imaging::ToolPages> toolPages_;
   std::unique_ptr<imaging::VhdPage> vhd_;
   std::unique_ptr<exec::LauncherPages> launchers_;
+  std::unique_ptr<sysinfo::CpuCheckPage> cpuCheck_;
+  sysinfo::TForm2* cpuInfo_ = nullptr;
   bool shownOnce_ = false;
   bool formStateSaved_ = false;
   bool focusInTools_ = false;

@@ -274,12 +274,11 @@ RichEdit::RichEdit(std::wstring name, HWND parent, const RECT& px) : Control(std
 void RichEdit::Clear() { SetWindowTextW(hwnd_, L""); }
 
 void RichEdit::Append(std::wstring_view text, bool bold, COLORREF colour, int heightPt) {
-  const LONG end = GetWindowTextLengthW(hwnd_);
-  CHARRANGE range{end, end};
-  SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  CHARRANGE end{-1, -1};
+  SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
   CHARFORMAT2W format{};
   format.cbSize = sizeof(format);
-  format.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE;
+  format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR | CFM_SIZE;
   format.dwEffects = bold ? CFE_BOLD : 0;
   format.crTextColor = colour;
   format.yHeight = heightPt * 20;
@@ -287,21 +286,27 @@ void RichEdit::Append(std::wstring_view text, bool bold, COLORREF colour, int he
   SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(std::wstring(text).c_str()));
 }
 
+void RichEdit::AddEmptyLine() {
+  const std::vector<std::wstring> lines = Lines();
+  if (!lines.empty() && !lines.back().empty()) Append(L"\r", false, RGB(0, 0, 0), 8);
+}
+
 std::vector<std::wstring> RichEdit::Lines() const {
   std::wstring text = Text();
-  for (wchar_t& c : text)
-    if (c == L'\r') c = L'\n';
   std::vector<std::wstring> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t cut = text.find(L'\n', start);
-    if (cut == std::wstring::npos) {
-      lines.push_back(text.substr(start));
-      break;
+  std::wstring line;
+  bool any = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    any = true;
+    if (text[i] == L'\r' || text[i] == L'\n') {
+      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(text[i]);
     }
-    lines.push_back(text.substr(start, cut - start));
-    start = cut + 1;
   }
+  if (any) lines.push_back(line);  // the last line, also when it is empty
   return lines;
 }
 

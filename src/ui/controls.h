@@ -114,6 +114,8 @@ class RichEdit : public Control {
   void Append(std::wstring_view text, bool bold, COLORREF colour, int heightPt);
   std::vector<std::wstring> Lines() const;
   void CaretToStart();
+  // Ends the last line with a line break, unless it is empty.
+  void AddEmptyLine();
 };
 
 }  // namespace ui

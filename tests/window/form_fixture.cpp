@@ -119,6 +119,7 @@ void FormTest::SetUp() {
 }
 
 void FormTest::TearDown() {
+  cpuInfo_.reset();
   form_.reset();
   Pump();
   platform::SetDialogHost(nullptr);
@@ -131,7 +132,10 @@ app::TForm1& FormTest::MakeForm(const std::wstring& subFolder) {
     folder += subFolder + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
   }
+  cpuInfo_.reset();
   form_ = std::make_unique<app::TForm1>(folder + L"zhfWinMediforge.exe");
+  cpuInfo_ = std::make_unique<sysinfo::TForm2>(form_->Handle());
+  form_->SetCpuInfoWindow(cpuInfo_.get());
   return *form_;
 }
 
@@ -143,6 +147,7 @@ void FormTest::ShowForm() {
 void FormTest::CloseForm() {
   SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
   Pump();
+  cpuInfo_.reset();
   form_.reset();
   Pump();
 }

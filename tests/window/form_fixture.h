@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "sysinfo/cpu_info_form.h"
 #include "platform/dialogs.h"
 
 namespace testing_support {
@@ -58,6 +59,7 @@ class FormTest : public testing::Test {
   std::wstring dir_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<app::TForm1> form_;
+  std::unique_ptr<sysinfo::TForm2> cpuInfo_;
 
   // Creates the window as the program does; subFolder puts the program one level deeper.
   app::TForm1& MakeForm(const std::wstring& subFolder = L"");
