@@ -115,7 +115,7 @@ void TForm1::FormCreate() {
   appDir_ = AppDirFromExePath(exePath_);
   settings_.SetFileName(appDir_ + kSettingsFile);
   if (ContainsBlank(appDir_)) {
-    platform::Dialogs().Message(hwnd_, kBlankPathMessage, platform::MsgKind::Error, platform::MsgButtons::Ok);
+    ShowError(kBlankPathMessage);
     PostQuitMessage(0);  // the program ends once the message loop takes this
   }
   for (const wchar_t* folder : kWorkingFolders) {
@@ -164,6 +164,10 @@ bool TForm1::ShellCopy(const std::wstring& source, const std::wstring& target) {
   if (platform::ShellCopyFiles(hwnd_, source, target) == 0) return true;
   statusBar_->SetText(media::kCopyAborted);
   return false;
+}
+
+void TForm1::ShowError(const std::wstring& text) {
+  platform::Dialogs().Message(hwnd_, text, platform::MsgKind::Error, platform::MsgButtons::Ok);
 }
 
 std::wstring TForm1::InstallationFilesFolder() { return source_->InstallationFilesFolder(); }

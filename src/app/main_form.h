@@ -103,6 +103,8 @@ class TForm1 : public ui::CustomWindow {
   std::wstring InstallationFilesFolder();
   bool FolderSourceSelected();
   void ProcessMessages() { jobs_->ProcessPendingMessages(); }
+  // An error box (error symbol, OK) over the main window.
+  void ShowError(const std::wstring& text);
   void ExecuteAction(size_t index);
 
  protected:

@@ -7,14 +7,6 @@
 #include "platform/system_info.h"
 
 namespace imaging {
-namespace {
-
-void ShowError(app::TForm1& form, const std::wstring& text) {
-  platform::Dialogs().Message(form.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
-}
-
-}  // namespace
-
 std::wstring DismExePath(app::TForm1& form) {
   return imaging::DismExePath(form.AppDir(), platform::Is64BitWindows());
 }
@@ -24,11 +16,11 @@ bool DismExeExists(app::TForm1& form) { return platform::FileExists(DismExePath(
 bool EnsureDismTools(app::TForm1& form, ui::Button* captureButton) {
   const std::wstring& appDir = form.AppDir();
   if (!platform::FileExists(appDir + kGetWaikTools)) {
-    ShowError(form, DownloaderMissingMessage(appDir));
+    form.ShowError(DownloaderMissingMessage(appDir));
     return false;
   }
   if (platform::DirectoryExists(appDir + kAdkFolder) && !DismExeExists(form))
-    ShowError(form, BrokenDownloadMessage(appDir));
+    form.ShowError(BrokenDownloadMessage(appDir));
   if (DismExeExists(form)) return true;
   const platform::MsgResult answer = platform::Dialogs().Message(form.Handle(), kAskDownload,
                                                                  platform::MsgKind::Confirmation,
@@ -42,7 +34,7 @@ bool EnsureDismTools(app::TForm1& form, ui::Button* captureButton) {
     throw;
   }
   if (!DismExeExists(form)) {
-    ShowError(form, kDownloadFailed);
+    form.ShowError(kDownloadFailed);
     if (captureButton) captureButton->SetEnabled(true);
     return false;
   }

@@ -62,10 +62,6 @@ ToolPages::ToolPages(app::TForm1& form) : form_(form) {
   ui::BuildControls<ToolPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet13"), *this, kUpdateRepairRows);
 }
 
-void ToolPages::ShowError(const std::wstring& text) {
-  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
-}
-
 void ToolPages::btnWimmountClick() {
   if (!EnsureDismTools(form_, nullptr)) return;
   const bool is64Bit = platform::Is64BitWindows();
@@ -88,10 +84,10 @@ void ToolPages::btnEasyDismClick() {
   const std::wstring copy = appDir + kEasyDismCopy;
   if (!platform::DirectoryExists(copy)) platform::CreateFolder(copy);
   if (!platform::FileExists(copy + L"\\dism.exe")) {
-    if (!platform::DirectoryExists(copy)) return ShowError(EasyDismFolderMissingMessage(appDir));
+    if (!platform::DirectoryExists(copy)) return form_.ShowError(EasyDismFolderMissingMessage(appDir));
     const bool is64Bit = platform::Is64BitWindows();
     const std::wstring source = DismFolder(appDir, is64Bit);
-    if (!platform::FileExists(source + L"dism.exe")) return ShowError(ArchitectureDismMissingMessage(source + L"dism.exe"));
+    if (!platform::FileExists(source + L"dism.exe")) return form_.ShowError(ArchitectureDismMissingMessage(source + L"dism.exe"));
     // The tools go into the folder made above, where Easy-DISM looks for them.
     form_.ShellCopy(source + L"*", copy);
   }
@@ -102,7 +98,7 @@ void ToolPages::btnEasyDismClick() {
 
 void ToolPages::btnUpdateRepairClick() {
   const std::wstring& appDir = form_.AppDir();
-  if (!platform::FileExists(appDir + kUpdateScript)) return ShowError(UpdateScriptMissingMessage(appDir));
+  if (!platform::FileExists(appDir + kUpdateScript)) return form_.ShowError(UpdateScriptMissingMessage(appDir));
   form_.LaunchProgram(L"cmd.exe", appDir + kUpdateScriptFolder, L"/c " + appDir + kUpdateScript);
 }
 

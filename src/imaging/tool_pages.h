@@ -18,7 +18,6 @@ class ToolPages {
   void btnUpdateRepairClick();
 
  private:
-  void ShowError(const std::wstring& text);
   app::TForm1& form_;
 };
 

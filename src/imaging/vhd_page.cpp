@@ -44,10 +44,6 @@ VhdPage::VhdPage(app::TForm1& form) : form_(form) {
   form.Get<ui::RadioButton>(L"rdDynamic").SetChecked(true);
 }
 
-void VhdPage::ShowError(const std::wstring& text) {
-  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
-}
-
 void VhdPage::btnSaveVHDClick() {
   wchar_t windows[MAX_PATH] = {};
   GetWindowsDirectoryW(windows, MAX_PATH);
@@ -63,10 +59,7 @@ void VhdPage::btnSaveVHDClick() {
 void VhdPage::btnCreateVHDClick() {
   ui::Button& button = form_.Get<ui::Button>(L"btnCreateVHD");
   button.SetEnabled(false);
-  struct EnableAgain {
-    ui::Button& button;
-    ~EnableAgain() { button.SetEnabled(true); }
-  } enableAgain{button};
+  ui::EnableOnExit enableAgain(button);
 
   ui::Control& targetField = form_.Get<ui::Control>(L"edtVHDTarget");
   const std::wstring target = TrimBlanks(targetField.Text());
@@ -76,8 +69,8 @@ void VhdPage::btnCreateVHDClick() {
   const std::wstring fileName = VhdFileName(target);
   // The user runs the batch file with administrator rights: nothing typed may add commands.
   const auto size = VhdSize(form_.Get<ui::Control>(L"edtVHDSize").Text());
-  if (!size) return ShowError(kVhdSizeInvalid);
-  if (!VhdFileNameUsable(fileName)) return ShowError(kVhdNameInvalid);
+  if (!size) return form_.ShowError(kVhdSizeInvalid);
+  if (!VhdFileNameUsable(fileName)) return form_.ShowError(kVhdNameInvalid);
 
   const std::wstring& appDir = form_.AppDir();
   platform::WriteTextLines(appDir + L"VHD.bat", VhdScriptLines(*size, fileName, fixedSize));

@@ -15,7 +15,6 @@ class VhdPage {
   void btnCreateVHDClick();
 
  private:
-  void ShowError(const std::wstring& text);
   app::TForm1& form_;
 };
 

@@ -48,7 +48,7 @@ WimCapturePage::WimCapturePage(app::TForm1& form) : form_(form) {
 }
 
 void WimCapturePage::Fail(const std::wstring& text) {
-  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
+  form_.ShowError(text);
   form_.Get<ui::Button>(L"btnWimCapture").SetEnabled(true);
 }
 
@@ -74,10 +74,7 @@ void WimCapturePage::btnWimCaptureClick() {
     }
   }
   button.SetEnabled(false);
-  struct EnableAgain {
-    ui::Button& button;
-    ~EnableAgain() { button.SetEnabled(true); }
-  } enableAgain{button};
+  ui::EnableOnExit enableAgain(button);
   const wchar_t drive = form_.Get<ui::DriveList>(L"drvSource").Drive();
   const std::wstring compression = form_.Get<ui::ComboBox>(L"ComboBox1").Text();
   form_.LaunchProgram(dism, L"", DismCaptureParameters(target, drive, TrimBlanks(name), compression));

@@ -39,18 +39,14 @@ IsoPage::IsoPage(app::TForm1& form, ui::TabPage& page) : form_(form) {
   form.Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(0);
 }
 
-void IsoPage::ShowError(const std::wstring& text) {
-  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
-}
-
 bool IsoPage::CheckPreparedFiles(int choice) {
   const std::wstring folder = form_.InstallationFilesFolder();
   if (!platform::FileExists(BootWimPath(folder))) {
-    ShowError(FilesMissingMessage(folder));
+    form_.ShowError(FilesMissingMessage(folder));
     return false;
   }
   if (choice == 0 && !platform::FileExists(form_.AppDir() + app::kEiTemplateFile)) {
-    ShowError(kTemplateMissing);
+    form_.ShowError(kTemplateMissing);
     return false;
   }
   return true;
@@ -60,7 +56,7 @@ void IsoPage::btnISOClick() {
   const std::wstring isoFolder = form_.Get<ui::Control>(L"edtTargetDirISO").Text();
   // A quotation mark would end a quoted path on the tools' command lines.
   if (ContainsQuote(form_.InstallationFilesFolder()) || ContainsQuote(isoFolder)) {
-    ShowError(kBadTargetFolder);
+    form_.ShowError(kBadTargetFolder);
     return;
   }
   const int choice = form_.Get<ui::RadioGroup>(L"RadioGroup1").ItemIndex();
@@ -68,11 +64,11 @@ void IsoPage::btnISOClick() {
   const std::wstring filesFolder = form_.InstallationFilesFolder();
   ApplyEiCfgChoice(form_, choice, MediumEiCfgPath(filesFolder));
   if (!platform::FileExists(MkisofsPath(form_.AppDir()))) {
-    ShowError(MkisofsMissingMessage(form_.AppDir()));
+    form_.ShowError(MkisofsMissingMessage(form_.AppDir()));
     return;
   }
   if (!platform::DirectoryExists(filesFolder)) {
-    ShowError(kBadTargetFolder);
+    form_.ShowError(kBadTargetFolder);
     return;
   }
   form_.StatusBar().SetText(kBuildingIso);
@@ -110,7 +106,7 @@ bool IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& is
 void IsoPage::btnOpenInExplClick() {
   const std::wstring isoFolder = form_.Get<ui::Control>(L"edtTargetDirISO").Text();
   if (ContainsQuote(isoFolder)) {  // it goes between quotation marks on Explorer's command line
-    ShowError(kBadTargetFolder);
+    form_.ShowError(kBadTargetFolder);
     return;
   }
   platform::ShellOpen({form_.Handle(), L"open", L"explorer.exe", ExplorerParameters(isoFolder), L"", SW_SHOWNORMAL});

@@ -18,7 +18,6 @@ class IsoPage {
   void btnOpenInExplClick();
 
  private:
-  void ShowError(const std::wstring& text);
   // Runs the two tools; true when mkisofs ended well and made a new image.
   bool BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder);
   app::TForm1& form_;

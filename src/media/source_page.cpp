@@ -63,16 +63,12 @@ std::wstring SourcePage::InstallationFilesFolder() {
   return form_.Get<ui::RadioButton>(L"RadioButton3").Checked() ? Text(L"edtFileFolder") : Text(L"edtTargetDirFiles");
 }
 
-void SourcePage::ShowError(const std::wstring& text) {
-  platform::Dialogs().Message(form_.Handle(), text, platform::MsgKind::Error, platform::MsgButtons::Ok);
-}
-
 bool SourcePage::TargetUsable(const std::wstring& target) {
   // An empty field would make every path relative to the current drive, and a quotation
   // mark would end a quoted path on 7-Zip's command line.
   const bool isoSource = form_.Get<ui::RadioButton>(L"RadioButton2").Checked();
   if (TrimmedEmpty(target) || ContainsQuote(target) || (isoSource && ContainsQuote(Text(L"edtISOFolder")))) {
-    ShowError(kBadTargetFolder);
+    form_.ShowError(kBadTargetFolder);
     return false;
   }
   return true;
@@ -84,7 +80,7 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
                                                                  platform::MsgButtons::YesNo);
   if (answer != platform::MsgResult::Yes) return Answer::Declined;
   if (IsProtectedFolder(platform::FullPath(target), form_.AppDir())) {
-    ShowError(kBadTargetFolder);  // never empty a drive, the program folder or a folder above it
+    form_.ShowError(kBadTargetFolder);  // never empty a drive, the program folder or a folder above it
     return Answer::Refused;
   }
   platform::DeleteFolderTree(target);
@@ -109,16 +105,13 @@ void SourcePage::CopyDvd(const std::wstring& target) {
   const wchar_t drive = form_.Get<ui::DriveList>(L"JvDriveCombo1").Drive();
   const std::wstring root = drive ? std::wstring(1, drive) + L":" : std::wstring();
   if (!platform::FileExists(root + L"\\sources\\boot.wim")) {
-    ShowError(kDvdFilesMissing);
+    form_.ShowError(kDvdFilesMissing);
     return;
   }
   ui::Button& start = form_.Get<ui::Button>(L"btnStart");
   start.SetEnabled(false);
   form_.StatusBar().SetText(kCopying);
-  struct EnableAgain {
-    ui::Button& button;
-    ~EnableAgain() { button.SetEnabled(true); }
-  } enableAgain{start};
+  ui::EnableOnExit enableAgain(start);
   // A failed or cancelled copy keeps the shell copy's own report on the status line.
   if (form_.ShellCopy(root + L"\\*", target)) form_.StatusBar().SetText(kCopyDone);
 }
@@ -126,7 +119,7 @@ void SourcePage::CopyDvd(const std::wstring& target) {
 void SourcePage::UnpackIso(const std::wstring& target) {
   const std::wstring isoFile = Text(L"edtISOFolder");
   if (!platform::FileExists(isoFile)) {
-    ShowError(kIsoFileMissing);
+    form_.ShowError(kIsoFileMissing);
     return;
   }
   if (!platform::FileExists(SevenZipPath(form_.AppDir()))) {

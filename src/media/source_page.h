@@ -32,7 +32,6 @@ class SourcePage {
   enum class Answer { Deleted, Declined, Refused };
   Answer AskAndDeleteTarget(const std::wstring& target);
   std::wstring Text(const wchar_t* control);
-  void ShowError(const std::wstring& text);
   app::TForm1& form_;
 };
 
