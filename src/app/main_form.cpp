@@ -80,6 +80,8 @@ void TForm1::CreateFrame() {
   const RECT buttonsRect{ui::Scale(-7, dpi), ui::Scale(-20, dpi), ui::Scale(-7 + 147, dpi), ui::Scale(-20 + 351, dpi)};
   categoryButtons_ = &controls_.Add(std::make_unique<ui::CategoryButtons>(L"CategoryButtons1", sv_->Handle(), buttonsRect));
   categoryButtons_->SetCaptionFont(ui::GetFont(kMenuFont, dpi));
+  categoryButtons_->SetDesign({-7, -20, 147, 351});
+  categoryButtons_->SetFontSpec(kMenuFont);
   std::vector<ui::CategoryButtons::Item> items;
   for (size_t i = 0; i < std::size(kMenuActions); ++i)
     items.push_back({kMenuActions[i].caption, kMenuActions[i].icon, [this, i] { ExecuteAction(i); }});
@@ -222,9 +224,17 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     case WM_DPICHANGED: {
+      // Moved to a monitor with another resolution: every control is placed and sized
+      // from its design again, with fonts made for the new resolution.
+      const UINT dpi = HIWORD(wParam);
+      for (ui::Control* control : controls_.All()) control->ApplyDpi(dpi);
+      sv_->ApplyWidth(dpi);
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      SendMessageW(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
       return 0;
     }
     default:

@@ -161,6 +161,7 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     design.h = MulDiv(size.cy, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
   }
   made->SetDesign(design);
+  if (s.kind != Kind::Panel && s.kind != Kind::Picture && s.kind != Kind::ProgressBar) made->SetFontSpec(s.font);
   return *made;
 }
 

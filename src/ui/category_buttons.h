@@ -19,6 +19,10 @@ class CategoryButtons : public CustomWindow {
   CategoryButtons(std::wstring name, HWND parent, const RECT& px);
   void SetItems(std::vector<Item> items);
   void SetCaptionFont(HFONT font) { font_ = font; }
+  void ApplyFont(HFONT font) override {
+    font_ = font;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+  }
   size_t ItemCount() const { return items_.size(); }
   const Item& ItemAt(size_t index) const { return items_.at(index); }
   // The button's area in client pixels.

@@ -61,6 +61,20 @@ void RadioGroup::SetItems(const std::vector<std::wstring>& items, HFONT font) {
   }
 }
 
+void RadioGroup::ApplyFont(HFONT font) {
+  GroupBox::ApplyFont(font);
+  // The items share the group's height again.
+  const UINT dpi = DpiOf(hwnd_);
+  const SIZE size = ClientSize();
+  const int top = Scale(20, dpi), margin = Scale(8, dpi);
+  const int rowHeight = items_.empty() ? 0 : (size.cy - top - Scale(4, dpi)) / static_cast<int>(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const int y = top + static_cast<int>(i) * rowHeight;
+    MoveWindow(items_[i]->Handle(), margin, y, size.cx - 2 * margin, rowHeight, TRUE);
+    items_[i]->SetFont(font);
+  }
+}
+
 int RadioGroup::ItemIndex() const {
   for (size_t i = 0; i < items_.size(); ++i)
     if (items_[i]->Checked()) return static_cast<int>(i);

@@ -24,6 +24,10 @@ class GroupBox : public CustomWindow {
  public:
   GroupBox(std::wstring name, HWND parent, const RECT& px, std::wstring_view caption, COLORREF background);
   void SetCaptionFont(HFONT font) { font_ = font; }
+  void ApplyFont(HFONT font) override {
+    font_ = font;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+  }
 
  protected:
   void Paint(HDC dc, const RECT& client) override;
@@ -38,6 +42,7 @@ class RadioGroup : public GroupBox {
   void SetItemIndex(int index);
   RadioButton& Item(size_t index) { return *items_.at(index); }
   size_t ItemCount() const { return items_.size(); }
+  void ApplyFont(HFONT font) override;
 
  private:
   std::vector<std::unique_ptr<RadioButton>> items_;
@@ -66,6 +71,10 @@ class LinkLabel : public CustomWindow {
   LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, COLORREF colour,
             COLORREF background);
   void SetLinkFont(HFONT font) { font_ = font; }
+  void ApplyFont(HFONT font) override {
+    font_ = font;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+  }
   void Click() { Fire(onClick); }
 
  protected:
@@ -87,6 +96,7 @@ class PickerEdit : public CustomWindow {
   void SetText(std::wstring_view text) override;
   void SetEnabled(bool enabled) override;
   void SetPickerFont(HFONT font);
+  void ApplyFont(HFONT font) override { SetPickerFont(font); }
   void Browse();
   HWND EditHandle() const { return edit_; }
 

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "ui/dpi.h"
+
 namespace ui {
 namespace {
 
@@ -194,6 +196,14 @@ void ComboBox::SetText(std::wstring_view text) {
   const std::vector<std::wstring> items = Items();
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i] == text) SetItemIndex(static_cast<int>(i));
+}
+
+void ComboBox::ApplyDpi(UINT dpi) {
+  Control::ApplyDpi(dpi);
+  RECT rc{};
+  GetWindowRect(hwnd_, &rc);  // room for the drop-down list below the field, as when created
+  SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, Scale(Design().h + 200, dpi),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ComboBox::OnCommand(int code) {

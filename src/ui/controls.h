@@ -81,6 +81,7 @@ class ComboBox : public Control {
   std::wstring Text() const override;
   void SetText(std::wstring_view text) override;
   void OnCommand(int code) override;
+  void ApplyDpi(UINT dpi) override;
   Handler onChange;
 
  private:

@@ -23,6 +23,7 @@ class LogView : public CustomWindow {
   std::wstring Text() const override;
   void SetText(std::wstring_view text) override;
   void SetLogFont(HFONT font);
+  void ApplyFont(HFONT font) override { SetLogFont(font); }
   size_t TopLine() const { return top_; }
 
  protected:

@@ -22,4 +22,11 @@ void SplitView::SetOpened(bool opened) {
   }
 }
 
+void SplitView::ApplyWidth(UINT dpi) {
+  RECT rc{};
+  GetWindowRect(hwnd_, &rc);
+  SetWindowPos(hwnd_, nullptr, 0, 0, Scale(DesignWidth(), dpi), rc.bottom - rc.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace ui

@@ -12,6 +12,8 @@ class SplitView : public Panel {
   void SetOpened(bool opened);
   // Width in 96-DPI pixels for the current state.
   int DesignWidth() const { return opened_ ? openedWidth_ : compactWidth_; }
+  // Width for the current state at the given resolution.
+  void ApplyWidth(UINT dpi);
 
  private:
   int openedWidth_, compactWidth_;

@@ -45,6 +45,13 @@ void Control::SetDesign(const DesignRect& rect) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Control::ApplyDpi(UINT dpi) {
+  if (design_.w > 0 || design_.h > 0)
+    SetWindowPos(hwnd_, nullptr, Scale(design_.x, dpi), Scale(design_.y, dpi), Scale(design_.w, dpi),
+                 Scale(design_.h, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (fontSpec_) ApplyFont(GetFont(*fontSpec_, dpi));
+}
+
 SIZE Control::ClientSize() const {
   RECT rc{};
   GetClientRect(hwnd_, &rc);

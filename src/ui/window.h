@@ -5,7 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <optional>
 #include <string_view>
+
+#include "ui/fonts.h"
 
 namespace ui {
 
@@ -49,6 +52,14 @@ class Control {
   // Size in pixels of the window's client area.
   SIZE ClientSize() const;
 
+  // The font as declared, kept so it can be made again for another resolution.
+  void SetFontSpec(const FontSpec& spec) { fontSpec_ = spec; }
+  // Places and sizes the control and makes its font for the given resolution (after the
+  // window moved to a monitor with another one). Controls without a design size keep theirs.
+  virtual void ApplyDpi(UINT dpi);
+  // Sets the font; controls that draw their text themselves keep it for painting.
+  virtual void ApplyFont(HFONT font) { SetFont(font); }
+
   // Notifications the parent hands back to the control they belong to.
   virtual void OnCommand(int code) {}
   virtual LRESULT OnNotify(NMHDR* header) { return 0; }
@@ -69,6 +80,7 @@ class Control {
  private:
   std::wstring name_;
   DesignRect design_;
+  std::optional<FontSpec> fontSpec_;
 };
 
 // Base of the windows of our own class: panels, pages, pictures, the menu widgets and the

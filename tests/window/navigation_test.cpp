@@ -74,6 +74,31 @@ TEST_F(NavigationTest, MenuButtonTogglesBetweenOpenedAndCompactWidth) {
   EXPECT_EQ(pageLeft(), 150);
 }
 
+TEST_F(NavigationTest, MovingToAMonitorWithAnotherResolutionScalesControlsAndFonts) {
+  MakeForm();
+  ShowForm();
+  RECT window{};
+  GetWindowRect(form_->Handle(), &window);
+  const RECT suggested{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
+                       window.top + (window.bottom - window.top) * 3 / 2};
+  SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  auto size = [](HWND hwnd) {
+    RECT rc{};
+    GetWindowRect(hwnd, &rc);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  };
+  const SIZE button = size(Get<ui::Button>(L"btnStart").Handle());
+  EXPECT_EQ(button.cx, 263);  // 175 x 1.5
+  EXPECT_EQ(button.cy, 62);   // 41 x 1.5
+  EXPECT_EQ(size(form_->SV().Handle()).cx, 225);
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Get<ui::Button>(L"btnStart").Handle(), WM_GETFONT, 0, 0)),
+             sizeof(font), &font);
+  EXPECT_EQ(font.lfHeight, -24);  // Tahoma 16 pixels at 144 DPI
+  EXPECT_EQ(size(Get<ui::Panel>(L"Panel2").Handle()).cy, 107) << "the header";
+}
+
 TEST_F(NavigationTest, HandlerErrorsAreReportedAndTheWindowGoesOn) {
   MakeForm();
   ShowForm();
