@@ -65,7 +65,7 @@ struct ControlSpec {
 
 template <class Page>
 struct ControlRow {
-  ControlSpec spec;
+  ControlSpec control;
   void (Page::*onClick)() = nullptr;
 };
 
@@ -95,8 +95,8 @@ class ControlRegistry {
   std::map<std::wstring, Control*, std::less<>> byName_;
 };
 
-// Creates one control below `parent` (the window named in the spec when it names one).
-Control& CreateControl(ControlRegistry& registry, const ControlSpec& spec, CustomWindow& page);
+// Creates one control below the page, or below the window its row names as parent.
+Control& CreateControl(ControlRegistry& registry, const ControlSpec& row, CustomWindow& page);
 // Orders the created controls for the Tab key by their tab-order numbers.
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs);
 
@@ -105,12 +105,12 @@ void BuildControls(ControlRegistry& registry, CustomWindow& pageWindow, Page& pa
                    std::span<const ControlRow<Page>> rows) {
   std::vector<const ControlSpec*> specs;
   for (const ControlRow<Page>& row : rows) {
-    Control& control = CreateControl(registry, row.spec, pageWindow);
+    Control& made = CreateControl(registry, row.control, pageWindow);
     if (row.onClick) {
       auto handler = row.onClick;
-      control.onClick = [&page, handler] { (page.*handler)(); };
+      made.onClick = [&page, handler] { (page.*handler)(); };
     }
-    specs.push_back(&row.spec);
+    specs.push_back(&row.control);
   }
   ApplyTabOrder(registry, specs);
 }

@@ -14,6 +14,6 @@ inline constexpr FontSpec kBaseFont{L"Tahoma", 13, false, false};
 inline constexpr FontSpec kPageFont{L"Tahoma", 16, false, false};
 
 // Fonts live until the program ends; the same request gives the same handle.
-HFONT GetFont(const FontSpec& spec, UINT dpi);
+HFONT GetFont(const FontSpec& font, UINT dpi);
 
 }  // namespace ui

@@ -53,7 +53,7 @@ class Control {
   SIZE ClientSize() const;
 
   // The font as declared, kept so it can be made again for another resolution.
-  void SetFontSpec(const FontSpec& spec) { fontSpec_ = spec; }
+  void SetFontSpec(const FontSpec& font) { fontSpec_ = font; }
   // Places and sizes the control and makes its font for the given resolution (after the
   // window moved to a monitor with another one). Controls without a design size keep theirs.
   virtual void ApplyDpi(UINT dpi);
