@@ -17,15 +17,16 @@ fi
 shot="$root/build/screenshot.png"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   "$1/scripts/wine-run.sh" "$2/zhfWinMediforge.exe" &
+  program=$!
   for i in $(seq 1 60); do
     sleep 1
     xdotool search --name "ZEITHOF Windows-Mediforge 4.0" >/dev/null 2>&1 && break
   done
   sleep 3
   import -window root "$3"
-  wid=$(xdotool search --name "ZEITHOF Windows-Mediforge 4.0" | head -n 1)
-  [ -n "$wid" ] && xdotool windowclose "$wid" || true
-  wait
+  # Ask the program to close, as the close box does; it then saves its settings.
+  "$1/scripts/wine-run.sh" taskkill /im zhfWinMediforge.exe >/dev/null 2>&1 || true
+  for i in $(seq 1 20); do kill -0 "$program" 2>/dev/null || break; sleep 1; done
+  WINEPREFIX="$1/build/wineprefix" wineserver -k 2>/dev/null || true
 ' _ "$root" "$app" "$shot" || true
-WINEPREFIX="$root/build/wineprefix" wineserver -k 2>/dev/null || true
 echo "No display: the program ran in a virtual display. Screenshot: $shot"
