@@ -6,6 +6,7 @@
 
 namespace {
 
+using testing_support::AfterMilliseconds;
 using testing_support::FormTest;
 using testing_support::InstallStandin;
 using testing_support::Pump;
@@ -33,19 +34,6 @@ class ConsoleRunnerTest : public FormTest {
   }
   std::vector<int> barSeen_;
 };
-
-// A timer that runs one action while a job is being waited for.
-std::function<void()> g_duringWait;
-void CALLBACK RunDuringWait(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto action = std::move(g_duringWait);
-  g_duringWait = nullptr;
-  if (action) action();
-}
-void AfterMilliseconds(UINT ms, std::function<void()> action) {
-  g_duringWait = std::move(action);
-  SetTimer(nullptr, 0, ms, RunDuringWait);
-}
 
 TEST_F(ConsoleRunnerTest, OutputReachesTheLogInOrderAndMovesTheBarWhichReturnsToZero) {
   const std::wstring tool = Tool(L"mkisofs.exe");

@@ -78,25 +78,17 @@ TEST_F(CpuInfoTest, EmptyValuesShowNoneAndOnlyCpuIsEntered) {
   EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"CPU:", L"  Name:\t(none)", L"  SSE:\t(none)"}));
 }
 
-std::function<void()> g_whileModal;
-void CALLBACK WhileModal(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  if (g_whileModal) g_whileModal();
-}
-
 TEST_F(CpuInfoTest, CpuCheckShowsTheWindowModallyUntilSchliessen) {
   bool sawModal = false, mainDisabled = false;
   size_t lines = 0;
-  g_whileModal = [&] {
+  testing_support::AfterMilliseconds(300, [&] {
     sawModal = cpuInfo_->Modal() && IsWindowVisible(cpuInfo_->Handle());
     mainDisabled = !IsWindowEnabled(form_->Handle());
     lines = Lines().size();
     SendMessageW(cpuInfo_->Controls().Get<ui::Button>(L"btnExit").Handle(), BM_CLICK, 0, 0);
-  };
-  SetTimer(nullptr, 0, 300, WhileModal);
+  });
   SendMessageW(Get<ui::Button>(L"btnCPUCheck").Handle(), BM_CLICK, 0, 0);
   Pump();
-  g_whileModal = nullptr;
   EXPECT_TRUE(sawModal);
   EXPECT_TRUE(mainDisabled);
   EXPECT_EQ(lines, 29u);

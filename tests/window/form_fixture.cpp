@@ -90,6 +90,27 @@ bool IsFolder(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+void MakeFolders(const std::wstring& path) {
+  for (size_t cut = path.find(L'\\', 3); cut != std::wstring::npos; cut = path.find(L'\\', cut + 1))
+    CreateDirectoryW(path.substr(0, cut).c_str(), nullptr);
+  CreateDirectoryW(path.c_str(), nullptr);
+}
+
+namespace {
+std::function<void()> g_delayed;
+void CALLBACK RunDelayed(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto action = std::move(g_delayed);
+  g_delayed = nullptr;
+  if (action) action();
+}
+}  // namespace
+
+void AfterMilliseconds(UINT ms, std::function<void()> action) {
+  g_delayed = std::move(action);
+  SetTimer(nullptr, 0, ms, RunDelayed);
+}
+
 void FormTest::SetUp() {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH];

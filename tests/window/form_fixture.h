@@ -49,6 +49,10 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
+// Creates the folder with every folder above it that is missing.
+void MakeFolders(const std::wstring& path);
+// Runs the action once after the given time, from the message loop (also a nested one).
+void AfterMilliseconds(UINT ms, std::function<void()> action);
 
 class FormTest : public testing::Test {
  protected:

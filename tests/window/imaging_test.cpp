@@ -12,6 +12,7 @@ namespace {
 using platform::MsgResult;
 using testing_support::Exists;
 using testing_support::InstallStandin;
+using testing_support::MakeFolders;
 using testing_support::MediaTest;
 using testing_support::ReadFileBytes;
 using testing_support::ReadRecords;
@@ -32,11 +33,6 @@ class ImagingTest : public MediaTest {
   }
   std::wstring Downloader() const { return dir_ + L"Tools\\GetWaikTools\\GetWaikTools.exe"; }
   std::wstring DismFolder(bool is64Bit) const { return imaging::DismFolder(dir_, is64Bit); }
-  void MakeFolders(const std::wstring& path) {
-    for (size_t cut = path.find(L'\\', dir_.size()); cut != std::wstring::npos; cut = path.find(L'\\', cut + 1))
-      CreateDirectoryW(path.substr(0, cut).c_str(), nullptr);
-    CreateDirectoryW(path.c_str(), nullptr);
-  }
   // The downloader; `arch` "amd64", "x86" or "" for a download that brings nothing.
   void InstallDownloader(const std::string& arch) {
     MakeFolders(dir_ + L"Tools\\GetWaikTools");

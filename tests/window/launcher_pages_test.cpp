@@ -62,16 +62,6 @@ class LauncherPagesTest : public MediaTest {
     else Click(control);
     testing_support::Pump();
   }
-  void MakeFolders(const std::wstring& relative) {
-    std::wstring path = dir_;
-    for (size_t start = 0; start < relative.size();) {
-      const size_t cut = relative.find(L'\\', start);
-      if (cut == std::wstring::npos) break;
-      path = dir_ + relative.substr(0, cut);
-      CreateDirectoryW(path.c_str(), nullptr);
-      start = cut + 1;
-    }
-  }
 };
 
 TEST_F(LauncherPagesTest, EachButtonStartsItsProgramInItsFolderOnBothBuilds) {
@@ -81,8 +71,8 @@ TEST_F(LauncherPagesTest, EachButtonStartsItsProgramInItsFolderOnBothBuilds) {
       const std::wstring program = dir_ + (is64Bit ? row.program64 : row.program32);
       const std::wstring folder = dir_ + (is64Bit ? row.folder64 : row.folder32);
       SCOPED_TRACE(testing::Message() << (is64Bit ? "64-bit " : "32-bit ") << testing::PrintToString(program));
-      MakeFolders(std::wstring(is64Bit ? row.program64 : row.program32));
-      MakeFolders(std::wstring(is64Bit ? row.folder64 : row.folder32) + L"\\");
+      testing_support::MakeFolders(program.substr(0, program.find_last_of(L'\\')));
+      testing_support::MakeFolders(folder);
       InstallStandin(program);
       Press(row.control);
       EXPECT_EQ(Status(), L"Gestartet: " + program);
