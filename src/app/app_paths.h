@@ -13,6 +13,9 @@ std::wstring IncludeTrailingBackslash(std::wstring path);
 std::wstring AppDirFromExePath(std::wstring_view exePath);
 
 bool ContainsBlank(std::wstring_view path);
+// The program folder goes unquoted into command lines, also into "cmd.exe /c": these
+// characters would change what such a line does.
+bool ContainsCommandCharacter(std::wstring_view path);
 
 // Working folders created below the program folder at start-up, in this order.
 inline constexpr std::array<const wchar_t*, 3> kWorkingFolders = {L"Files", L"ISO", L"WIM"};
@@ -22,6 +25,9 @@ inline constexpr const wchar_t* kEiTemplateFile = L"Tools\\ei.cfg";
 
 inline constexpr const wchar_t* kBlankPathMessage =
     L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
+    L"\"C:\\zhfWinMediforge\". Abbruch.";
+inline constexpr const wchar_t* kCommandCharacterPathMessage =
+    L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
     L"\"C:\\zhfWinMediforge\". Abbruch.";
 
 }  // namespace app

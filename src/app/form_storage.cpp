@@ -53,6 +53,7 @@ void RestorePlacement(HWND hwnd, const platform::SettingsDocument& values) {
   const auto norm = ParsePos(values.ReadString(FormValuePath(L"NormPos"), L""));
   if (!norm) return;
   const PlacementRect rect{(*norm)[0], (*norm)[1], (*norm)[2], (*norm)[3]};
+  if (!PlacementUsable(rect)) return;  // the corners below are computed only for sane numbers
   const int storedPpi = values.ReadInteger(FormValuePath(L"PixelsPerInch"), 0);
   if (!PlacementApplies(storedPpi, ScreenPixelsPerInch(), rect, OnMonitor(rect.left, rect.top),
                         OnMonitor(rect.right - 1, rect.bottom - 1)))

@@ -116,8 +116,8 @@ void TForm1::CreatePages() {
 void TForm1::FormCreate() {
   appDir_ = AppDirFromExePath(exePath_);
   settings_.SetFileName(appDir_ + kSettingsFile);
-  if (ContainsBlank(appDir_)) {
-    ShowError(kBlankPathMessage);
+  if (ContainsBlank(appDir_) || ContainsCommandCharacter(appDir_)) {
+    ShowError(ContainsBlank(appDir_) ? kBlankPathMessage : kCommandCharacterPathMessage);
     PostQuitMessage(0);  // the program ends once the message loop takes this
   }
   for (const wchar_t* folder : kWorkingFolders) {

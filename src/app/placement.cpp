@@ -27,9 +27,15 @@ std::optional<std::array<int, 4>> ParsePos(std::wstring_view text) {
   return values;
 }
 
+bool PlacementUsable(const PlacementRect& rect) {
+  for (int v : {rect.left, rect.top, rect.right, rect.bottom})
+    if (v < -kPlacementLimit || v > kPlacementLimit) return false;
+  return rect.right > rect.left;
+}
+
 bool PlacementApplies(int storedPixelsPerInch, int currentPixelsPerInch, const PlacementRect& rect,
                       bool topLeftOnMonitor, bool bottomRightOnMonitor) {
-  return storedPixelsPerInch == currentPixelsPerInch && rect.right - rect.left > 0 && topLeftOnMonitor &&
+  return storedPixelsPerInch == currentPixelsPerInch && PlacementUsable(rect) && topLeftOnMonitor &&
          bottomRightOnMonitor;
 }
 

@@ -15,8 +15,15 @@ struct PlacementRect {
 std::wstring FormatPos(int a, int b, int c, int d);
 std::optional<std::array<int, 4>> ParsePos(std::wstring_view text);
 
-// The stored rectangle is applied only when it was saved at the current resolution, has a
-// positive width and both corners lie on a connected monitor.
+// Screen coordinates lie far inside this; a stored number beyond it is not a placement, and
+// arithmetic on it could overflow.
+inline constexpr int kPlacementLimit = 1000000;
+
+// A rectangle with a positive width whose numbers all lie within the limit.
+bool PlacementUsable(const PlacementRect& rect);
+
+// The stored rectangle is applied only when it was saved at the current resolution, is usable
+// and both corners lie on a connected monitor.
 bool PlacementApplies(int storedPixelsPerInch, int currentPixelsPerInch, const PlacementRect& rect,
                       bool topLeftOnMonitor, bool bottomRightOnMonitor);
 

@@ -1,6 +1,7 @@
 #include "imaging/imaging_commands.h"
 
 #include "app/app_paths.h"
+#include "platform/command_line.h"
 
 namespace imaging {
 
@@ -23,8 +24,10 @@ std::wstring CompressionArgument(const std::wstring& choice) {
 
 std::wstring DismCaptureParameters(const std::wstring& target, wchar_t drive, const std::wstring& name,
                                    const std::wstring& compression) {
-  return L" /Capture-Image /imagefile:\"" + target + L"\" /capturedir:" + std::wstring(1, drive) + L": /name:\"" +
-         name + L"\" /compress:" + CompressionArgument(compression);
+  // DISM splits its command line by the Windows rules: a target "D:\\WIM\\" or a name ending in
+  // a backslash must not swallow the next option.
+  return L" /Capture-Image /imagefile:" + platform::QuoteArgument(target) + L" /capturedir:" + std::wstring(1, drive) +
+         L": /name:" + platform::QuoteArgument(name) + L" /compress:" + CompressionArgument(compression);
 }
 
 std::wstring TrimBlanks(const std::wstring& text) {
@@ -62,7 +65,7 @@ std::optional<std::wstring> VhdSize(const std::wstring& text) {
 bool VhdFileNameUsable(const std::wstring& name) {
   if (name.empty()) return false;
   for (wchar_t c : name)
-    if (c < 32 || c == 127 || std::wstring_view(L"&|<>^%\"").find(c) != std::wstring_view::npos) return false;
+    if (c < 32 || c > 126 || std::wstring_view(L"&|<>^%\" ,;=").find(c) != std::wstring_view::npos) return false;
   return true;
 }
 

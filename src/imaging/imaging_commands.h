@@ -33,8 +33,9 @@ std::wstring VhdDrivePart(const std::wstring& target);
 std::wstring VhdFileName(const std::wstring& target);
 // The size in megabytes when it is a whole number greater than 0 (blanks around it allowed).
 std::optional<std::wstring> VhdSize(const std::wstring& text);
-// A file name that can stand in the batch file: not empty, none of & | < > ^ % " and no
-// control character.
+// A file name that can stand unquoted in the batch file: not empty, printable ASCII only
+// (other letters do not survive the batch file's code page), and none of & | < > ^ % " nor
+// the separators blank, comma, semicolon and equals sign, at which cmd splits a line.
 bool VhdFileNameUsable(const std::wstring& name);
 // The 34 lines of VHD.bat.
 std::vector<std::wstring> VhdScriptLines(const std::wstring& size, const std::wstring& fileName, bool fixedSize);

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "app/app_paths.h"
+#include "platform/command_line.h"
 
 namespace media {
 namespace {
@@ -20,18 +21,22 @@ std::wstring SevenZipPath(const std::wstring& appDir) { return appDir + L"Tools\
 std::wstring ToupperPath(const std::wstring& appDir) { return appDir + L"Tools\\toupper.exe"; }
 std::wstring MkisofsPath(const std::wstring& appDir) { return appDir + L"Tools\\mkisofs.exe"; }
 
+// 7-Zip splits its command line itself and takes a backslash before a quotation mark
+// literally, so its paths are only put between the marks.
 std::wstring SevenZipCommand(const std::wstring& appDir, const std::wstring& isoFile, const std::wstring& target) {
   return SevenZipPath(appDir) + L" x -y " + Quoted(isoFile) + L" -o" + Quoted(target);
 }
 
+// toupper and mkisofs split their command lines by the Windows rules: a folder typed as
+// "E:\" must not escape its own closing quotation mark.
 std::wstring ToupperCommand(const std::wstring& appDir, const std::wstring& filesFolder) {
-  return ToupperPath(appDir) + L" -i -l -v -r " + Quoted(filesFolder + L"\\*");
+  return ToupperPath(appDir) + L" -i -l -v -r " + platform::QuoteArgument(filesFolder + L"\\*");
 }
 
 std::wstring MkisofsCommand(const std::wstring& appDir, bool folderSource, const std::wstring& isoFolder,
                             const std::wstring& filesFolder) {
-  return MkisofsPath(appDir) + (folderSource ? kOptionStringA : kOptionStringB) + Quoted(isoFolder + L"\\Windows.iso") +
-         L" " + Quoted(filesFolder);
+  return MkisofsPath(appDir) + (folderSource ? kOptionStringA : kOptionStringB) +
+         platform::QuoteArgument(isoFolder + L"\\Windows.iso") + L" " + platform::QuoteArgument(filesFolder);
 }
 
 std::wstring ExplorerParameters(const std::wstring& isoFolder) { return L"/e,/ select," + Quoted(isoFolder); }

@@ -1,6 +1,7 @@
 #include "media/source_page.h"
 
 #include "app/main_form.h"
+#include "media/delete_guard.h"
 #include "media/media_commands.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
@@ -79,11 +80,13 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
                                                                  platform::MsgKind::Confirmation,
                                                                  platform::MsgButtons::YesNo);
   if (answer != platform::MsgResult::Yes) return Answer::Declined;
-  if (IsProtectedFolder(platform::FullPath(target), form_.AppDir())) {
-    form_.ShowError(kBadTargetFolder);  // never empty a drive, the program folder or a folder above it
+  // Never empty a drive, the program folder or a folder above it, under whatever name.
+  const auto folder = FolderSafeToDelete(target, form_.AppDir());
+  if (!folder) {
+    form_.ShowError(kBadTargetFolder);
     return Answer::Refused;
   }
-  platform::DeleteFolderTree(target);
+  platform::DeleteFolderTree(*folder);
   return Answer::Deleted;
 }
 

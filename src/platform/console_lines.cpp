@@ -2,9 +2,23 @@
 
 namespace platform {
 
-void ConsoleLineAssembler::Put(wchar_t c) {
-  if (position_ < line_.size()) line_[position_] = c;
-  else line_.push_back(c);
+void ConsoleLineAssembler::CompleteLine(std::vector<Delivery>& out) {
+  out.push_back({line_, lineIsNew_});
+  line_.clear();
+  position_ = 0;
+  lineIsNew_ = true;
+}
+
+void ConsoleLineAssembler::Put(wchar_t c, std::vector<Delivery>& out) {
+  if (position_ < line_.size()) {
+    line_[position_] = c;
+  } else {
+    line_.push_back(c);
+    if (line_.size() >= kMaxLine) {
+      CompleteLine(out);
+      return;
+    }
+  }
   ++position_;
 }
 
@@ -13,10 +27,7 @@ std::vector<ConsoleLineAssembler::Delivery> ConsoleLineAssembler::Feed(std::wstr
   for (wchar_t c : block) {
     switch (c) {
       case L'\n':
-        out.push_back({line_, lineIsNew_});
-        line_.clear();
-        position_ = 0;
-        lineIsNew_ = true;
+        CompleteLine(out);
         break;
       case L'\r':
         position_ = 0;
@@ -25,14 +36,14 @@ std::vector<ConsoleLineAssembler::Delivery> ConsoleLineAssembler::Feed(std::wstr
         if (position_ > 0) --position_;
         break;
       case L'\t':
-        for (int i = 0; i < 8; ++i) Put(L' ');
+        for (int i = 0; i < 8; ++i) Put(L' ', out);
         break;
       case L'\0':
       case L'\a':
-        Put(L' ');
+        Put(L' ', out);
         break;
       default:
-        Put(c);
+        Put(c, out);
         break;
     }
   }

@@ -2,19 +2,14 @@
 
 #include <memory>
 
-#include "platform/console_lines.h"
 #include "platform/environment_block.h"
 #include "platform/error_report.h"
 
 namespace platform {
 namespace {
 
-constexpr UINT kOutputMessage = WM_APP + 1;  // lParam: Block*, owned by the receiver
-constexpr UINT kEndMessage = WM_APP + 2;     // wParam: exit code
+constexpr UINT kWakeMessage = WM_APP + 1;  // output or the end is waiting in the queue
 constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
-
-// The deliveries of one block read from the pipe, handed over in one message.
-using Block = std::vector<ConsoleLineAssembler::Delivery>;
 
 class Handle {
  public:
@@ -71,12 +66,10 @@ ConsoleProcess::ConsoleProcess() {
 
 ConsoleProcess::~ConsoleProcess() {
   // A run still going on is waited for; its deliveries are dropped.
+  closing_ = true;
   if (worker_.joinable()) worker_.join();
   if (process_) CloseHandle(process_);
   SetWindowLongPtrW(sink_, GWLP_USERDATA, 0);
-  MSG msg;
-  while (PeekMessageW(&msg, sink_, kOutputMessage, kOutputMessage, PM_REMOVE))
-    delete reinterpret_cast<Block*>(msg.lParam);
   DestroyWindow(sink_);
 }
 
@@ -151,10 +144,7 @@ void ConsoleProcess::ReadOutput(HANDLE pipe, HANDLE process) {
   ConsoleLineAssembler assembler;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-    auto* block = new Block(assembler.Feed(AnsiToWide(buffer, got)));
-    if (!PostMessageW(sink_, kOutputMessage, 0, reinterpret_cast<LPARAM>(block))) delete block;
-  }
+  while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) Hand(assembler.Feed(AnsiToWide(buffer, got)));
   CloseHandle(pipe);
   WaitOnly(process);
 }
@@ -163,7 +153,59 @@ void ConsoleProcess::WaitOnly(HANDLE process) {
   WaitForSingleObject(process, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
-  PostMessageW(sink_, kEndMessage, code, 0);
+  HandEnd(code);
+}
+
+void ConsoleProcess::Hand(std::vector<ConsoleLineAssembler::Delivery> block) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (pending_.empty()) pending_ = std::move(block);
+    else pending_.insert(pending_.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+  }
+  Wake(false);
+}
+
+void ConsoleProcess::HandEnd(DWORD exitCode) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    endPending_ = true;
+    endCode_ = exitCode;
+  }
+  Wake(true);
+}
+
+void ConsoleProcess::Wake(bool mustArrive) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (wakePosted_) return;  // the owner has not taken the queue yet; it will see this too
+    wakePosted_ = true;
+  }
+  while (!PostMessageW(sink_, kWakeMessage, 0, 0)) {
+    if (!mustArrive || closing_) {
+      // The next block, or the end, tries again; the end keeps trying until it arrives.
+      std::lock_guard<std::mutex> hold(lock_);
+      wakePosted_ = false;
+      return;
+    }
+    Sleep(10);
+  }
+}
+
+void ConsoleProcess::DeliverPending() {
+  std::vector<ConsoleLineAssembler::Delivery> deliveries;
+  bool ended = false;
+  DWORD code = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    deliveries.swap(pending_);
+    ended = endPending_;
+    code = endCode_;
+    endPending_ = false;
+    wakePosted_ = false;
+  }
+  for (const auto& delivery : deliveries)
+    if (onRead) ReportErrors([&] { onRead(delivery.text, delivery.startsNewLine); });
+  if (ended) Finish(code);  // the reader queued every block before the end
 }
 
 void ConsoleProcess::Finish(DWORD exitCode) {
@@ -175,15 +217,8 @@ void ConsoleProcess::Finish(DWORD exitCode) {
 }
 
 LRESULT CALLBACK ConsoleProcess::SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<ConsoleProcess*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (msg == kOutputMessage) {
-    std::unique_ptr<Block> block(reinterpret_cast<Block*>(lParam));
-    for (const auto& delivery : *block)
-      if (self && self->onRead) ReportErrors([&] { self->onRead(delivery.text, delivery.startsNewLine); });
-    return 0;
-  }
-  if (msg == kEndMessage) {
-    if (self) self->Finish(static_cast<DWORD>(wParam));
+  if (msg == kWakeMessage) {
+    if (auto* self = reinterpret_cast<ConsoleProcess*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) self->DeliverPending();
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -5,10 +5,14 @@
 // delivered there too: the component is ready again first, then the end handler runs.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/console_lines.h"
 
 namespace platform {
 
@@ -44,12 +48,28 @@ class ConsoleProcess {
   static LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void ReadOutput(HANDLE pipe, HANDLE process);
   void WaitOnly(HANDLE process);
+  // Reader side: queues deliveries or the end, and wakes the owner's thread once.
+  void Hand(std::vector<ConsoleLineAssembler::Delivery> block);
+  void HandEnd(DWORD exitCode);
+  void Wake(bool mustArrive);
+  // Owner side: delivers everything queued, in order, then the end if it came.
+  void DeliverPending();
   void Finish(DWORD exitCode);
 
   HWND sink_ = nullptr;  // message-only window on the owner's thread
   State state_ = State::Ready;
   std::thread worker_;
   HANDLE process_ = nullptr;
+
+  // Handed from the reader thread to the owner's thread. A posted message can fail (a
+  // thread's queue is limited), so the data never travels in a message: the message only
+  // wakes the owner, and one is posted when the queue becomes non-empty.
+  std::mutex lock_;
+  std::vector<ConsoleLineAssembler::Delivery> pending_;
+  bool endPending_ = false;
+  DWORD endCode_ = 0;
+  bool wakePosted_ = false;
+  std::atomic<bool> closing_{false};
 };
 
 }  // namespace platform

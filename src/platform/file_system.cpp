@@ -60,6 +60,34 @@ std::string ReadBytes(const std::wstring& path) {
   return bytes;
 }
 
+ReadResult ReadBytesUpTo(const std::wstring& path, unsigned long long limit) {
+  ReadResult result;
+  FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (file.h == INVALID_HANDLE_VALUE) {
+    result.error = GetLastError();
+    return result;
+  }
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.h, buffer, sizeof(buffer), &got, nullptr)) {
+      result.error = GetLastError();
+      result.bytes.clear();
+      return result;
+    }
+    if (got == 0) break;
+    if (result.bytes.size() + got > limit) {
+      result.bytes.append(buffer, static_cast<size_t>(limit - result.bytes.size()));
+      result.truncated = true;
+      break;
+    }
+    result.bytes.append(buffer, got);
+  }
+  result.ok = true;
+  return result;
+}
+
 std::vector<std::wstring> ReadTextLines(const std::wstring& path) {
   const std::wstring text = Decode(ReadBytes(path));
   std::vector<std::wstring> lines;
@@ -113,6 +141,29 @@ void DeleteFolderTree(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());  // fails, harmlessly, while anything is left inside
 }
 
+std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  FileHandle folder{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (folder.h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(folder.h, &info)) return std::nullopt;
+  std::wstring final(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(folder.h, final.data(), static_cast<DWORD>(final.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= final.size()) return std::nullopt;
+  final.resize(length);
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\" + final.substr(7);
+  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+  ResolvedFolder resolved;
+  resolved.path = final;
+  resolved.volume = info.dwVolumeSerialNumber;
+  resolved.index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  resolved.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return resolved;
+}
+
 std::wstring FullPath(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) return path;
@@ -135,9 +186,17 @@ unsigned long long Now() {
 }
 
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
-  const std::wstring temporary = path + L".new";
+  std::wstring temporary;
   {
-    FileHandle file{CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    FileHandle file{INVALID_HANDLE_VALUE};
+    const std::wstring stem = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+    for (ULONGLONG n = GetTickCount64(), tries = 0; file.h == INVALID_HANDLE_VALUE && tries < 100; ++n, ++tries) {
+      temporary = stem + std::to_wstring(n) + L".new";
+      file.h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file.h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ACCESS_DENIED &&
+          GetLastError() != ERROR_SHARING_VIOLATION)
+        return false;
+    }
     if (file.h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const bool ok = WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&

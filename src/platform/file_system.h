@@ -1,5 +1,6 @@
 #pragma once
 // File and folder tests, folder creation, text files.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ void WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
 // were reset. A failure does not stop the rest; the folder itself goes only when empty.
 void DeleteFolderTree(const std::wstring& path);
 
+// A folder as the file system knows it: its final path (links, short names and "\\?\"
+// spellings resolved, without the "\\?\" prefix), its identity and whether the folder named
+// is itself a link.
+struct ResolvedFolder {
+  std::wstring path;
+  unsigned long volume = 0;
+  unsigned long long index = 0;
+  bool isLink = false;
+  bool SameFolder(const ResolvedFolder& other) const { return volume == other.volume && index == other.index; }
+};
+// Nothing when the path is not an existing folder or cannot be opened.
+std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path);
+
 // The full form of a path as Windows resolves it (relative to the current folder).
 std::wstring FullPath(const std::wstring& path);
 // Last write time in 100-ns units since 1601, or 0 when the file does not exist.
@@ -30,8 +44,18 @@ unsigned long long LastWriteTime(const std::wstring& path);
 unsigned long long Now();
 std::string ReadBytes(const std::wstring& path);
 
+struct ReadResult {
+  bool ok = false;
+  unsigned long error = 0;  // the system's error code when not ok
+  std::string bytes;
+  bool truncated = false;   // the file holds more than the limit; bytes has the limit
+};
+// Reads at most limit bytes; never raises.
+ReadResult ReadBytesUpTo(const std::wstring& path, unsigned long long limit);
+
 // Writes the bytes to a new file beside the target, then puts it in the target's place, so
-// an interrupted write never leaves a broken or empty file. Returns false on failure.
+// an interrupted write never leaves a broken or empty file. The new file gets a fresh name,
+// so a leftover of an earlier run cannot block it. Returns false on failure.
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 // The settings file: read when its name is set, held in memory, written once at the end.
+// A file that is there but cannot be read is never written over; one that cannot be used
+// is kept as a ".bak" copy before the new file takes its place.
 #include <string>
 
 #include "platform/settings_document.h"
@@ -8,15 +10,26 @@ namespace platform {
 
 class SettingsStore {
  public:
-  // Reads the file if it exists; a missing or unreadable file leaves the store empty.
+  // What was found when the file name was set.
+  enum class Found { Nothing, Values, Unreadable, Unusable };
+
+  // A file larger than this is not settings; it is kept aside like a broken one.
+  static constexpr unsigned long long kMaxFileSize = 1024 * 1024;
+
+  // Reads the file if it exists. A missing file, one that cannot be read and one that does
+  // not parse all leave the store empty.
   void SetFileName(const std::wstring& path);
   const std::wstring& FileName() const { return path_; }
+  Found WhatWasFound() const { return found_; }
   SettingsDocument& Values() { return values_; }
-  // Writes the file; false when it could not be written.
+  // Writes the file; false when it could not be written or must not be (it could not be
+  // read at the start, or its copy could not be made).
   bool Flush() const;
+  static std::wstring BackupName(const std::wstring& path) { return path + L".bak"; }
 
  private:
   std::wstring path_;
+  Found found_ = Found::Nothing;
   SettingsDocument values_;
 };
 

@@ -83,22 +83,17 @@ std::wstring FromUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    if (i + extra >= bytes.size() && extra > 0) {  // sequence cut off at the end
-      out.push_back(static_cast<wchar_t>(0xFFFD));
-      break;
+    // A sequence cut short (by the end or by a byte that does not continue it) becomes one
+    // U+FFFD; decoding goes on with the byte after its last continuation byte.
+    int got = 0;
+    while (got < extra && i + 1 + got < bytes.size() &&
+           (static_cast<unsigned char>(bytes[i + 1 + got]) & 0xC0) == 0x80) {
+      cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + 1 + got]) & 0x3F);
+      ++got;
     }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
+    if (got < extra) {
       out.push_back(static_cast<wchar_t>(0xFFFD));
-      ++i;
+      i += 1 + static_cast<size_t>(got);
       continue;
     }
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};

@@ -4,6 +4,8 @@
 //   out TEXT      write TEXT to standard output as one block (escapes: \n \r \b \t \0 \a \\ \xHH)
 //   err TEXT      the same to standard error
 //   lines N TEXT  write N lines "TEXT <i>" in large blocks
+//   repeat N TEXT write TEXT N times, without line ends, in large blocks
+//   dribble N TEXT write TEXT N times, each as a block of its own
 //   sleep MS      pause
 //   file PATH     create PATH (relative to the working folder) with a little content
 //   waitfile PATH wait until PATH exists (at most a minute)
@@ -138,6 +140,19 @@ int wmain() {
       for (long i = 0; i < count; ++i) {
         block += text + " " + std::to_string(i) + "\r\n";
         if (block.size() > 60000) {
+          Write(STD_OUTPUT_HANDLE, block);
+          block.clear();
+        }
+      }
+      if (!block.empty()) Write(STD_OUTPUT_HANDLE, block);
+    } else if (command == L"repeat" || command == L"dribble") {
+      const size_t cut = argument.find(L' ');
+      const long count = std::stol(argument.substr(0, cut));
+      const std::string text = cut == std::wstring::npos ? "" : Ansi(Unescape(argument.substr(cut + 1)));
+      std::string block;
+      for (long i = 0; i < count; ++i) {
+        block += text;
+        if (command == L"dribble" || block.size() > 60000) {
           Write(STD_OUTPUT_HANDLE, block);
           block.clear();
         }

@@ -29,6 +29,16 @@ TEST(AppDir, BlankAnywhereInThePathIsFound) {
   EXPECT_FALSE(app::ContainsBlank(L"C:\\zhfWinMediforge\\"));
 }
 
+TEST(AppDir, CharactersThatChangeAnUnquotedCommandLineAreFound) {
+  for (const wchar_t* path : {L"C:\\A&B\\", L"C:\\a^b\\", L"C:\\%TEMP%\\", L"C:\\a|b\\", L"C:\\a<b\\", L"C:\\a>b\\"})
+    EXPECT_TRUE(app::ContainsCommandCharacter(path)) << testing::PrintToString(path);
+  for (const wchar_t* path : {L"C:\\zhfWinMediforge\\", L"C:\\Werkzeug-(1)_\x00fc\\", L"\\\\srv\\share\\"})
+    EXPECT_FALSE(app::ContainsCommandCharacter(path)) << testing::PrintToString(path);
+  EXPECT_STREQ(app::kCommandCharacterPathMessage,
+               L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
+               L"\"C:\\zhfWinMediforge\". Abbruch.");
+}
+
 TEST(AppDir, BlankPathMessageIsTheStoredText) {
   EXPECT_STREQ(app::kBlankPathMessage,
                L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "

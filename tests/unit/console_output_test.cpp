@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exec/log_progress.h"
 #include "platform/console_lines.h"
 #include "platform/environment_block.h"
@@ -37,6 +39,40 @@ TEST(ConsoleLines, AssemblesDeliveriesBlockByBlock) {
       {"NUL and BEL are blanks", {L"a\0b\ac\n"s}, {L"a b c", L""}},
   };
   for (const auto& c : cases) EXPECT_EQ(Deliver(c.blocks), c.expected) << c.name;
+}
+
+TEST(ConsoleLines, ALineThatReachesTheLimitIsCompleteAndANewOneStarts) {
+  constexpr size_t kMax = platform::ConsoleLineAssembler::kMaxLine;
+  const std::wstring full(kMax, L'x');
+  const struct {
+    const char* name;
+    Blocks blocks;
+    Texts expected;
+  } cases[] = {
+      {"exactly the limit in one block", {full}, {full, L""}},
+      {"one more character starts the next line", {full + L"y"}, {full, L"y"}},
+      {"the limit and a line feed", {full + L"\n"}, {full, L"", L""}},
+      {"one short of the limit stays current", {full.substr(1)}, {full.substr(1)}},
+      {"the limit over two blocks", {full.substr(10), std::wstring(10, L'x')}, {full.substr(10), full, L""}},
+      {"overwriting after a carriage return does not grow the line", {full.substr(1) + L"\rab"}, {L"ab" + full.substr(3)}},
+      {"three lines' worth without a line feed", {std::wstring(3 * kMax, L'x')}, {full, full, full, L""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Deliver(c.blocks), c.expected) << c.name;
+}
+
+TEST(ConsoleLines, OutputWithoutLineFeedsGivesDeliveriesInProportionToIt) {
+  // A tool printing a dot at a time: each delivery is at most the limit, and the texts
+  // delivered stay within a fixed multiple of the output.
+  platform::ConsoleLineAssembler assembler;
+  size_t delivered = 0, longest = 0;
+  constexpr size_t kDots = 40000;
+  for (size_t i = 0; i < kDots; ++i)
+    for (const auto& d : assembler.Feed(L".")) {
+      delivered += d.text.size();
+      longest = std::max(longest, d.text.size());
+    }
+  EXPECT_EQ(longest, platform::ConsoleLineAssembler::kMaxLine);
+  EXPECT_LE(delivered, kDots * platform::ConsoleLineAssembler::kMaxLine / 2 + kDots);
 }
 
 TEST(ConsoleLines, TellsWhetherATextStartsANewLine) {

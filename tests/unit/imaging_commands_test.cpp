@@ -55,10 +55,15 @@ TEST(VhdScript, SizeMustBeAWholeNumberOfMegabytesAboveZero) {
     EXPECT_FALSE(VhdSize(bad).has_value()) << testing::PrintToString(bad);
 }
 
-TEST(VhdScript, FileNameMayNotAddCommands) {
-  EXPECT_TRUE(VhdFileNameUsable(L"Win10.vhdx"));
-  EXPECT_TRUE(VhdFileNameUsable(L"Mein Test (2).vhd"));
-  for (const wchar_t* bad : {L"", L"a&b.vhd", L"a|b", L"a<b", L"a>b", L"a^b", L"%PATH%.vhd", L"a\"b", L"a\tb", L"a\x7f"})
+TEST(VhdScript, FileNameMayNotAddCommandsNorBeSplitByCmd) {
+  for (const wchar_t* good : {L"Win10.vhdx", L"Mein_Test_(2).vhd", L"a-b+c[1]{2}~!@#$'.vhd"})
+    EXPECT_TRUE(VhdFileNameUsable(good)) << testing::PrintToString(good);
+  // cmd splits "If Exist %pathDrive%\%VHDXFile% goto error" and the echo lines at blanks,
+  // commas, semicolons and equals signs; letters outside ASCII do not survive the batch
+  // file's code page.
+  for (const wchar_t* bad : {L"", L"a&b.vhd", L"a|b", L"a<b", L"a>b", L"a^b", L"%PATH%.vhd", L"a\"b", L"a\tb", L"a\x7f",
+                             L"Win 10.vhdx", L"windows echo X", L"a,b.vhd", L"a;b.vhd", L"a=b.vhd", L"B\x00fcro.vhd",
+                             L"\x20ACuro.vhd", L"a\x00a0b.vhd", L"a\nb", L"a\rb"})
     EXPECT_FALSE(VhdFileNameUsable(bad)) << testing::PrintToString(bad);
 }
 

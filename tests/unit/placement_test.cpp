@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/stored_properties.h"
 
 namespace {
@@ -37,6 +39,25 @@ TEST(Placement, AppliesOnlyAtSameResolutionWithPositiveWidthAndBothCornersOnAMon
   };
   for (const auto& c : cases)
     EXPECT_EQ(app::PlacementApplies(c.stored, c.current, c.rect, c.topLeft, c.bottomRight), c.applies);
+}
+
+TEST(Placement, ExtremeNumbersAreNotAPlacement) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const app::PlacementRect cases[] = {
+      {kMin, 0, kMax, 500},  // the width overflows
+      {0, 0, kMax, 500},
+      {kMin, kMin, kMin + 10, kMin + 10},
+      {0, kMax - 5, 800, kMax},
+      {-2000000, 0, 800, 600},
+  };
+  for (const auto& rect : cases) {
+    EXPECT_FALSE(app::PlacementUsable(rect)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    EXPECT_FALSE(app::PlacementApplies(96, 96, rect, true, true));
+  }
+  EXPECT_TRUE(app::PlacementUsable({-1000, -20, 3000, 2000}));
+  const auto parsed = app::ParsePos(L"-2147483648,0,2147483647,500");
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_FALSE(app::PlacementUsable({(*parsed)[0], (*parsed)[1], (*parsed)[2], (*parsed)[3]}));
 }
 
 TEST(StoredProperties, ValueNamesJoinComponentAndPropertyBelowForm1) {

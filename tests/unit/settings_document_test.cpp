@@ -105,4 +105,20 @@ TEST(Utf8, RoundTripsAndReplacesBrokenSequences) {
   EXPECT_EQ(platform::FromUtf8("\xC0\x80"), L"\xFFFD");  // overlong
 }
 
+TEST(Utf8, ACutOffSequenceIsOneReplacementAndDecodingGoesOn) {
+  const struct {
+    const char* bytes;
+    const wchar_t* text;
+  } cases[] = {
+      {"\xE2\x82" "A", L"\xFFFD" L"A"},                 // three-byte sequence cut after two
+      {"\xE2" "AB", L"\xFFFD" L"AB"},                    // cut after one, two characters follow
+      {"\xF0\x9F\x98" "ab", L"\xFFFD" L"ab"},            // four-byte sequence cut after three
+      {"\xC3" "\xC3\xBC", L"\xFFFD" L"\x00fc"},           // a new sequence starts at once
+      {"x\xE2\x82", L"x\xFFFD"},                          // cut off by the end
+      {"\xE2\x82\xAC" "\xE2\x82", L"\x20AC" L"\xFFFD"},
+      {"\x80\x80" "a", L"\xFFFD\xFFFD" L"a"},             // lone continuation bytes, one each
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FromUtf8(c.bytes), c.text) << testing::PrintToString(c.bytes);
+}
+
 }  // namespace

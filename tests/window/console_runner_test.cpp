@@ -1,5 +1,7 @@
 // The console runner with real child processes: output into the log, the progress bar,
 // refusals and start failures, the wait-run and the environment the child gets.
+#include <algorithm>
+
 #include "platform/error_report.h"
 #include "window/form_fixture.h"
 #include "window/standin_support.h"
@@ -74,6 +76,44 @@ TEST_F(ConsoleRunnerTest, FormattingOutputIsLoggedAsItsPercentOnly) {
   form_->RunWithOutput(tool + L" /s x.txt", L"");
   EXPECT_EQ(Log().Lines(), (std::vector<std::wstring>{L"Formatiere: 25 %"}));
   EXPECT_NE(std::find(barSeen_.begin(), barSeen_.end(), 25), barSeen_.end());
+}
+
+TEST_F(ConsoleRunnerTest, OutputWithoutLineEndsIsCutIntoLinesOfTheLimitAndTheLogStaysInProportion) {
+  constexpr size_t kOutput = 8 * 1024 * 1024;
+  constexpr size_t kMax = platform::ConsoleLineAssembler::kMaxLine;
+  const std::wstring tool = Tool(L"7z.exe");
+  InstallStandin(tool, "repeat " + std::to_string(kOutput) + " x\nexit 0\n");
+  form_->RunWithOutput(tool, L"");
+  EXPECT_EQ(Runner().GetState(), platform::ConsoleProcess::State::Ready);
+  size_t total = 0, longest = 0, full = 0;
+  for (size_t i = 0; i < Log().LineCount(); ++i) {
+    const size_t length = Log().Line(i).size();
+    total += length;
+    longest = std::max(longest, length);
+    if (length == kMax) ++full;
+  }
+  EXPECT_EQ(longest, kMax);
+  EXPECT_EQ(full, kOutput / kMax) << "every character arrived once in a complete line";
+  EXPECT_LE(total, 2 * kOutput);
+}
+
+TEST_F(ConsoleRunnerTest, EveryBlockArrivesInOrderWhileTheWindowIsBusy) {
+  const std::wstring tool = Tool(L"7z.exe");
+  InstallStandin(tool, "dribble 3000 z\\n\nexit 0\n");
+  auto original = Runner().onRead;
+  bool first = true;
+  Runner().onRead = [&](const std::wstring& text, bool newLine) {
+    if (first) Sleep(2000);  // the child writes on while the window does not take anything
+    first = false;
+    original(text, newLine);
+  };
+  form_->RunWithOutput(tool, L"");
+  size_t lines = 0;
+  for (size_t i = 0; i < Log().LineCount(); ++i)
+    if (Log().Line(i) == L"z") ++lines;
+  EXPECT_EQ(lines, 3000u);
+  EXPECT_EQ(Runner().GetState(), platform::ConsoleProcess::State::Ready);
+  EXPECT_EQ(Bar().Position(), 0) << "the end came after the last block";
 }
 
 TEST_F(ConsoleRunnerTest, SecondRunIsRefusedWhileTheFirstGoesOn) {

@@ -53,6 +53,7 @@ TEST_F(SettingsTest, FirstRunWritesTheFileWithPlacementPropertiesAndSourceChoice
   EXPECT_EQ(doc.ReadString(L"Form1\\RadioButton3_Checked", L""), L"N");
   EXPECT_FALSE(doc.ValueExists(L"Form1\\edtTargetDirFiles_Text")) << "not a stored property";
   EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".new"));
+  EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".bak")) << "no file was there to keep";
 }
 
 // What the first run of the round trip leaves, and the second run must find.
@@ -178,11 +179,23 @@ TEST_F(SettingsTest, MaximisedWindowStoresItsNormalRectangle) {
             app::FormatPos(normal.left, normal.top, normal.right, normal.bottom));
 }
 
-TEST_F(SettingsTest, BrokenFileStartsWithDefaultsAndIsReplacedByAGoodOne) {
-  const char* broken[] = {"<Configuration><Form1><RadioButton_Checked>3</RadioButton_Checked>", "kein XML",
-                          "<Settings><Form1><RadioButton_Checked>3</RadioButton_Checked></Form1></Settings>", ""};
-  for (const char* text : broken) {
-    SCOPED_TRACE(text);
+TEST_F(SettingsTest, UnusableFileIsKeptAsBakAndReplacedByAGoodOne) {
+  const std::string tooLarge = "<Configuration><!--" + std::string(1024 * 1024, 'x') +
+                               "--><Form1><RadioButton_Checked>3</RadioButton_Checked></Form1></Configuration>";
+  const std::string unusable[] = {
+      "<Configuration><Form1><RadioButton_Checked>3</RadioButton_Checked>",  // cut off
+      "kein XML",
+      "<Settings><Form1><RadioButton_Checked>3</RadioButton_Checked></Form1></Settings>",
+      "<Configuration><Form1><edtName_Text>A & B</edtName_Text></Form1></Configuration>",  // a typed "&"
+      "<!DOCTYPE x [<!ENTITY a \"b\">]><Configuration/>",
+      "",
+      tooLarge,
+  };
+  const std::wstring backup = SettingsPath() + L".bak";
+  WriteFileBytes(backup, "an older copy");
+  SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_READONLY);
+  for (const std::string& text : unusable) {
+    SCOPED_TRACE(text.substr(0, 80));
     WriteFileBytes(SettingsPath(), text);
     MakeForm();
     ShowForm();
@@ -191,7 +204,63 @@ TEST_F(SettingsTest, BrokenFileStartsWithDefaultsAndIsReplacedByAGoodOne) {
     EXPECT_TRUE(dialogs_.messages.empty());
     CloseForm();
     EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
+    EXPECT_TRUE(ReadFileBytes(backup) == text) << "the .bak holds the old bytes";
   }
+}
+
+TEST_F(SettingsTest, FileThatCannotBeReadIsLeftExactlyAsItIs) {
+  platform::SettingsDocument stored;
+  stored.WriteInteger(L"Form1\\RadioButton_Checked", 3);
+  stored.WriteString(L"Form1\\edtName_Text", L"Mein Abbild");
+  const std::string bytes = stored.Save();
+  // Another program holds the file without sharing while the window starts. (Wine does not
+  // let a byte-range lock stop a read, so that kind of lock cannot be shown here.)
+  WriteFileBytes(SettingsPath(), bytes);
+  HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  MakeForm();
+  CloseHandle(held);  // free again long before the run ends
+  ShowForm();
+  EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked()) << "the defaults";
+  EXPECT_TRUE(dialogs_.messages.empty());
+  CloseForm();
+  EXPECT_TRUE(ReadFileBytes(SettingsPath()) == bytes) << "the file was written over";
+  EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".bak"));
+
+  // A folder in the file's place cannot be read either, and stays.
+  DeleteFileW(SettingsPath().c_str());
+  ASSERT_TRUE(CreateDirectoryW(SettingsPath().c_str(), nullptr));
+  MakeForm();
+  ShowForm();
+  EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked());
+  CloseForm();
+  EXPECT_TRUE(testing_support::IsFolder(SettingsPath()));
+  EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".bak"));
+}
+
+TEST_F(SettingsTest, StaleTemporaryFilesOfAnEarlierRunDoNotBlockTheSave) {
+  const std::wstring stale = SettingsPath() + L".new";
+  WriteFileBytes(stale, "left over");
+  SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE held = CreateFileW(stale.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  MakeForm();
+  ShowForm();
+  SendMessageW(Get<ui::RadioButton>(L"RadioButton3").Handle(), BM_CLICK, 0, 0);
+  Pump();
+  CloseForm();
+  CloseHandle(held);
+  EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 3);
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((dir_ + L"Tools\\*.new").c_str(), &found);
+  size_t count = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do ++count;
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  EXPECT_EQ(count, 1u) << "only the stale file; the save left no temporary file of its own";
+  SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(SettingsTest, NothingIsWrittenBeforeTheEndOfTheRun) {

@@ -139,6 +139,89 @@ TEST_F(SourcePageTest, FolderSourceGreysOutTheTargetAndTheCopyButton) {
   EXPECT_TRUE(Get<ui::Button>(L"btnStart").Enabled());
 }
 
+// A link to a folder. Wine makes no junctions and no symbolic links of its own, but shows a
+// link of the Linux file system as one (a folder with a reparse point): that is made there.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return true;
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return false;
+  auto wide = [](const char* text) {
+    std::wstring out;
+    for (const char* c = text; *c; ++c) out += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return out;
+  };
+  const std::wstring linkFolder = link.substr(0, link.find_last_of(L'\\'));
+  std::wstring command = L"Z:\\bin\\ln -s \"" + wide(unixName(target.c_str())) + L"\" \"" +
+                         wide(unixName(linkFolder.c_str())) + L"/" + link.substr(link.find_last_of(L'\\') + 1) + L"\"";
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 100; ++i, Sleep(50))
+    if (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT &&
+        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return true;
+  return false;
+}
+
+TEST_F(SourcePageTest, DeleteGuardJudgesTheRealFolderNotItsSpelling) {
+  InstallStandin(Tool(L"7z.exe"));
+  UseIso();
+  const std::wstring program = dir_.substr(0, dir_.size() - 1);
+  MakeInstallationFiles(program);
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(program.c_str(), shortName, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortName), program) << "Wine gives long names a short one";
+  const std::wstring above = program.substr(0, program.find_last_of(L'\\'));
+  const std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
+  const std::wstring linkToProgram = above + L"\\" + name + L"-link";
+  const std::wstring linkAbove = above + L"\\" + name + L"-above";
+  ASSERT_TRUE(MakeFolderLink(linkToProgram, program));
+  ASSERT_TRUE(MakeFolderLink(linkAbove, above));
+  const struct {
+    const char* name;
+    std::wstring target;
+  } cases[] = {
+      {"\\\\?\\ spelling of the program folder", L"\\\\?\\" + program},
+      {"short name of the program folder", shortName},
+      {"a link to the program folder", linkToProgram},
+      {"the program folder through a link to the folder above it", linkAbove + L"\\" + name},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.messages.clear();
+    dialogs_.answers = {platform::MsgResult::Yes};
+    SetText(L"edtTargetDirFiles", c.target);
+    Click(L"btnStart");
+    ASSERT_EQ(dialogs_.messages.size(), 2u) << "asked, then refused";
+    EXPECT_EQ(dialogs_.messages.back().text, L"Fehler: Zielordner nicht angegeben oder ungültig.");
+  }
+  EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
+  EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe")) << "nothing of the program folder was deleted";
+  EXPECT_TRUE(Exists(dir_ + L"sources\\boot.wim"));
+
+  // A real target is deleted under its resolved name, without following a link inside it.
+  MakeInstallationFiles(target_);
+  ASSERT_TRUE(MakeFolderLink(target_ + L"\\back", program));
+  dialogs_.messages.clear();
+  dialogs_.answers = {platform::MsgResult::Yes};
+  InstallStandin(Tool(L"7z.exe"), "exit 0\n");
+  SetText(L"edtTargetDirFiles", shortName + std::wstring(L"\\Files"));
+  Click(L"btnStart");
+  EXPECT_FALSE(Exists(target_ + L"\\sources\\boot.wim")) << "the old installation files went";
+  EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe"));
+  EXPECT_TRUE(Exists(dir_ + L"sources\\boot.wim"));
+  RemoveDirectoryW(linkToProgram.c_str());
+  RemoveDirectoryW(linkAbove.c_str());
+  DeleteFileW(linkToProgram.c_str());
+  DeleteFileW(linkAbove.c_str());
+}
+
 TEST_F(SourcePageTest, CarelessTargetsAreRefusedBeforeAnythingHappens) {
   InstallStandin(Tool(L"7z.exe"));
   UseIso();

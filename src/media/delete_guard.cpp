@@ -1,0 +1,47 @@
+#include "media/delete_guard.h"
+
+#include "media/media_commands.h"
+#include "platform/file_system.h"
+
+namespace media {
+namespace {
+
+// "C:\a\b" gives "C:\a", "C:\a" gives "C:\", a root gives nothing.
+std::optional<std::wstring> Parent(const std::wstring& path) {
+  std::wstring p = path;
+  while (p.size() > 1 && p.back() == L'\\') p.pop_back();
+  const size_t cut = p.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return std::nullopt;
+  if (p.size() == 2 && p[1] == L':') return std::nullopt;
+  std::wstring parent = p.substr(0, cut);
+  if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
+  const bool aboveShare = parent.rfind(L"\\\\", 0) == 0 && parent.find(L'\\', 2) == std::wstring::npos;
+  if (parent.empty() || parent == p || aboveShare) return std::nullopt;
+  return parent;
+}
+
+}  // namespace
+
+std::optional<std::wstring> FolderSafeToDelete(const std::wstring& target, const std::wstring& appDir) {
+  if (IsProtectedFolder(platform::FullPath(target), appDir)) return std::nullopt;
+  const auto folder = platform::ResolveFolder(target);
+  if (!folder || folder->isLink) return std::nullopt;
+  const auto program = platform::ResolveFolder(appDir);
+  const std::wstring programPath = program ? program->path : platform::FullPath(appDir);
+  if (IsProtectedFolder(folder->path, programPath)) return std::nullopt;
+  // The same folder under another name: compare identities with the program folder, every
+  // folder above it and the root of the target's own drive.
+  for (std::optional<std::wstring> p = programPath; p; p = Parent(*p)) {
+    const auto above = platform::ResolveFolder(*p);
+    if (above && above->SameFolder(*folder)) return std::nullopt;
+  }
+  std::optional<std::wstring> root = folder->path;
+  while (root && Parent(*root)) root = Parent(*root);
+  if (root) {
+    const auto rootFolder = platform::ResolveFolder(*root);
+    if (!rootFolder || rootFolder->SameFolder(*folder)) return std::nullopt;
+  }
+  return folder->path;
+}
+
+}  // namespace media
