@@ -3,14 +3,18 @@
 //      by a minimal pipe reader: wall time of each and their ratio;
 //   b) processor time the program itself uses while it waits 5 s for a silent child;
 //   c) the log holding 1,000,000 lines: time to fill, memory, and how long the window takes
-//      to answer (repaint, scroll to the end, one more line).
+//      to answer (repaint, scroll to the end, one more line);
+//   d) (run on its own, so its peak memory is its own) 100 MB without a line feed through
+//      the runner into the log, against 100 MB of 80-character lines: time and peak memory.
 // Usage: runner_benchmark.exe [lines-for-a] [lines-for-c]
+//        runner_benchmark.exe --no-line-feeds [megabytes]
 #include <windows.h>
 
 #include <commctrl.h>
 #include <ole2.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -81,6 +85,41 @@ double ProcessorSeconds() {
   return value(kernel) + value(user);
 }
 
+double PeakMiB() {
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
+  return static_cast<double>(std::max(memory.PeakPagefileUsage, memory.PeakWorkingSetSize)) / 1048576.0;
+}
+
+int NoLineFeeds(long megabytes) {
+  const std::wstring dir = Folder();
+  app::TForm1 form(dir + L"zhfWinMediforge.exe");
+  form.Show();
+  form.PageControl1().SetActivePageIndex(6);
+  const std::wstring tool = dir + L"Tools\\7z.exe";
+  const long bytes = megabytes * 1024 * 1024;
+  ui::LogView& memo = form.Jobs().Log().Memo1();
+
+  Install(tool, "repeat " + std::to_string(bytes / 80) + " " + std::string(78, 'x') + "\\r\\n\n");
+  auto start = Clock::now();
+  form.RunWithOutput(tool, L"");
+  const double lines = Seconds(start);
+  const size_t linesLogged = memo.LineCount();
+  memo.SetText(L"");
+
+  Install(tool, "repeat " + std::to_string(bytes) + " x\n");
+  start = Clock::now();
+  form.RunWithOutput(tool, L"");
+  const double noFeeds = Seconds(start);
+  size_t longest = 0;
+  for (size_t i = 0; i < memo.LineCount(); ++i) longest = std::max(longest, memo.Line(i).size());
+  std::printf("d) %ld MB through the runner into the log: 80-character lines %.2f s (%zu log lines), "
+              "no line feed %.2f s (%zu log lines, longest %zu); ratio %.2f (goal at most 1.5); "
+              "peak memory %.0f MiB (goal under 400)\n",
+              megabytes, lines, linesLogged, noFeeds, memo.LineCount(), longest, noFeeds / lines, PeakMiB());
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -88,6 +127,8 @@ int wmain(int argc, wchar_t** argv) {
   OleInitialize(nullptr);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
+  if (argc > 1 && std::wstring(argv[1]) == L"--no-line-feeds")
+    return NoLineFeeds(argc > 2 ? std::stol(argv[2]) : 100);
   const long linesA = argc > 1 ? std::stol(argv[1]) : 500000;
   const long linesC = argc > 2 ? std::stol(argv[2]) : 1000000;
 

@@ -14,9 +14,8 @@ LogView::LogView(std::wstring name, HWND parent, const RECT& px) : CustomWindow(
 }
 
 std::wstring_view LogView::Line(size_t index) const {
-  const size_t begin = starts_.at(index);
-  const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
-  return std::wstring_view(text_).substr(begin, end - begin);
+  const LineRef& at = starts_.at(index);
+  return std::wstring_view(chunks_[at.chunk]).substr(at.offset, at.length);
 }
 
 std::vector<std::wstring> LogView::Lines() const {
@@ -36,8 +35,8 @@ std::wstring LogView::Text() const {
 }
 
 void LogView::SetText(std::wstring_view text) {
-  text_.clear();
-  starts_.clear();
+  chunks_ = {};
+  starts_ = {};
   longest_ = 0;
   top_ = 0;
   left_ = 0;
@@ -56,8 +55,14 @@ void LogView::SetText(std::wstring_view text) {
 
 void LogView::AppendLine(std::wstring_view line) {
   const bool followEnd = top_ + static_cast<size_t>(VisibleLines()) >= starts_.size();
-  starts_.push_back(text_.size());
-  text_ += line;
+  if (chunks_.empty() || chunks_.back().size() + line.size() > chunks_.back().capacity()) {
+    chunks_.emplace_back();
+    chunks_.back().reserve(std::max(kChunkChars, line.size()));
+  }
+  std::wstring& chunk = chunks_.back();
+  starts_.push_back({static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.size()),
+                     static_cast<uint32_t>(line.size())});
+  chunk += line;
   longest_ = std::max(longest_, line.size());
   if (followEnd && starts_.size() > static_cast<size_t>(VisibleLines()))
     top_ = starts_.size() - static_cast<size_t>(VisibleLines());

@@ -1,7 +1,8 @@
 #pragma once
 // A read-only list of text lines for logs of millions of lines: lines are appended at the
-// end, kept in one buffer and only the visible ones are drawn. Both scroll bars, the wheel
+// end, kept in large chunks and only the visible ones are drawn. Both scroll bars, the wheel
 // and the keys scroll; whole lines can be selected and copied (Ctrl+A, Ctrl+C).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,15 @@ class LogView : public CustomWindow {
   void CopySelection() const;
   void Measure();
 
-  std::wstring text_;           // all lines one after another
-  std::vector<size_t> starts_;  // where each line begins in text_
+  // The lines one after another in chunks of about a million characters; a line never
+  // spans two chunks. Chunks, unlike one growing buffer, are never copied as the log grows,
+  // so a long log costs its text and not twice that for a moment.
+  static constexpr size_t kChunkChars = size_t{1} << 20;
+  struct LineRef {
+    uint32_t chunk, offset, length;
+  };
+  std::vector<std::wstring> chunks_;
+  std::vector<LineRef> starts_;  // where each line lies
   size_t longest_ = 0;          // characters in the longest line
   size_t top_ = 0;              // first visible line
   int left_ = 0;                // horizontal scroll in pixels

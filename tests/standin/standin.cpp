@@ -14,6 +14,8 @@
 //   exit CODE     end with CODE
 #include <windows.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -149,15 +151,18 @@ int wmain() {
       const size_t cut = argument.find(L' ');
       const long count = std::stol(argument.substr(0, cut));
       const std::string text = cut == std::wstring::npos ? "" : Ansi(Unescape(argument.substr(cut + 1)));
-      std::string block;
-      for (long i = 0; i < count; ++i) {
-        block += text;
-        if (command == L"dribble" || block.size() > 60000) {
-          Write(STD_OUTPUT_HANDLE, block);
-          block.clear();
-        }
+      if (command == L"dribble") {
+        for (long i = 0; i < count; ++i) Write(STD_OUTPUT_HANDLE, text);
+      } else if (!text.empty()) {
+        // One large block made once and written again and again, so the stand-in itself
+        // costs next to nothing.
+        const long perBlock = std::max<long>(1, 60000 / static_cast<long>(text.size()));
+        std::string block;
+        for (long i = 0; i < perBlock; ++i) block += text;
+        long left = count;
+        for (; left >= perBlock; left -= perBlock) Write(STD_OUTPUT_HANDLE, block);
+        if (left > 0) Write(STD_OUTPUT_HANDLE, block.substr(0, static_cast<size_t>(left) * text.size()));
       }
-      if (!block.empty()) Write(STD_OUTPUT_HANDLE, block);
     } else if (command == L"sleep") {
       Sleep(static_cast<DWORD>(std::stoul(argument)));
     } else if (command == L"file") {

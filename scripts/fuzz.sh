@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the pure logic natively with clang, AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer, and runs every harness for the given seconds (default 30). A finding fails the
+# run and leaves its input in build/fuzz/findings.
+#   bash scripts/fuzz.sh [seconds-per-harness]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-30}"
+
+need=()
+command -v clang++ >/dev/null 2>&1 || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
+fi
+
+out="$root/build/fuzz"
+mkdir -p "$out/findings"
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -I"$root/src" -I"$root/tests/fuzz")
+logic=("$root/src/platform/utf8.cpp")
+
+declare -A sources=(
+  [settings]="src/platform/settings_document.cpp"
+  [console_lines]="src/platform/console_lines.cpp src/exec/log_progress.cpp"
+  [utf8]=""
+  [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
+  [vhd_name]="src/platform/command_line.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
+)
+harnesses=(settings console_lines utf8 command_line vhd_name)
+
+for h in "${harnesses[@]}"; do
+  extra=()
+  for s in ${sources[$h]}; do extra+=("$root/$s"); done
+  clang++ "${flags[@]}" -o "$out/${h}_fuzz" "$root/tests/fuzz/${h}_fuzz.cpp" "${logic[@]}" "${extra[@]}"
+done
+
+failed=0
+printf '%-14s %12s %8s %9s\n' harness executions seconds findings
+for h in "${harnesses[@]}"; do
+  rm -f "$out/findings/$h-"*
+  corpus="$out/corpus/$h"
+  mkdir -p "$corpus"
+  log="$out/$h.log"
+  set +e
+  ASAN_OPTIONS=detect_leaks=1 "$out/${h}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$out/findings/$h-" -max_len=8192 "$corpus" >"$log" 2>&1
+  rc=$?
+  set -e
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "$seconds")
+  found=$(ls "$out/findings" | grep -c "^$h-" || true)
+  printf '%-14s %12s %8s %9s\n' "$h" "$runs" "$took" "$found"
+  if [ $rc -ne 0 ]; then
+    failed=1
+    echo "--- $h found a fault (input in $out/findings):"
+    grep -E 'finding:|ERROR:|SUMMARY:|runtime error' "$log" | head -5
+  fi
+done
+exit $failed
