@@ -51,6 +51,7 @@ std::wstring DismMissingMessage(const std::wstring& dismPath);
 std::wstring EmptyFieldMessage(const wchar_t* field);
 std::wstring QuoteInFieldMessage(const wchar_t* field);
 std::wstring OverwriteQuestion(const std::wstring& rawTarget);
+inline constexpr const wchar_t* kNoDriveSelected = L"Fehler: Kein Laufwerk ausgewählt.";
 inline constexpr const wchar_t* kWimmountInstalled = L"Info: wimmount.sys installiert";
 std::wstring EasyDismFolderMissingMessage(const std::wstring& appDir);
 std::wstring ArchitectureDismMissingMessage(const std::wstring& dismExe);

@@ -73,9 +73,10 @@ void WimCapturePage::btnWimCaptureClick() {
       return;
     }
   }
+  const wchar_t drive = form_.Get<ui::DriveList>(L"drvSource").Drive();
+  if (!drive) return Fail(kNoDriveSelected);  // else a NUL character would stand in the command line
   button.SetEnabled(false);
   ui::EnableOnExit enableAgain(button);
-  const wchar_t drive = form_.Get<ui::DriveList>(L"drvSource").Drive();
   const std::wstring compression = form_.Get<ui::ComboBox>(L"ComboBox1").Text();
   form_.LaunchProgram(dism, L"", DismCaptureParameters(target, drive, TrimBlanks(name), compression));
 }

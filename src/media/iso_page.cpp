@@ -71,6 +71,11 @@ void IsoPage::btnISOClick() {
     form_.ShowError(kBadTargetFolder);
     return;
   }
+  // The tools run in the ISO folder: a missing one is made first, with its parents.
+  if (!platform::CreateFolders(isoFolder)) {
+    form_.ShowError(kIsoFolderNotCreated);
+    return;
+  }
   form_.StatusBar().SetText(kBuildingIso);
   form_.PageControl1().SetActivePageIndex(6);
   form_.ProcessMessages();

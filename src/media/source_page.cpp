@@ -106,8 +106,9 @@ void SourcePage::PrepareFiles() {
 
 void SourcePage::CopyDvd(const std::wstring& target) {
   const wchar_t drive = form_.Get<ui::DriveList>(L"JvDriveCombo1").Drive();
+  // Without a drive the check must not fall back to the root of the current drive.
   const std::wstring root = drive ? std::wstring(1, drive) + L":" : std::wstring();
-  if (!platform::FileExists(root + L"\\sources\\boot.wim")) {
+  if (!drive || !platform::FileExists(root + L"\\sources\\boot.wim")) {
     form_.ShowError(kDvdFilesMissing);
     return;
   }

@@ -45,6 +45,14 @@ bool DirectoryExists(const std::wstring& path) {
 
 bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != FALSE; }
 
+bool CreateFolders(const std::wstring& path) {
+  if (path.empty() || DirectoryExists(path)) return DirectoryExists(path);
+  const size_t cut = path.find_last_of(L'\\', path.size() - 2);
+  if (cut != std::wstring::npos && cut > 0 && !CreateFolders(path.substr(0, cut + (path[cut - 1] == L':' ? 1 : 0))))
+    return false;
+  return CreateFolder(path) || DirectoryExists(path);
+}
+
 std::string ReadBytes(const std::wstring& path) {
   FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)};

@@ -12,6 +12,8 @@ bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 // Creates one folder level; false when that failed.
 bool CreateFolder(const std::wstring& path);
+// Creates the folder and every missing folder above it; true when the folder is there.
+bool CreateFolders(const std::wstring& path);
 
 // Reads a text file as lines. A byte order mark selects UTF-8 or UTF-16; without one the
 // text is in the ANSI code page. Raises an AppError with the system's text on failure.

@@ -35,7 +35,10 @@ int ShellCopyFiles(HWND owner, const std::wstring& source, const std::wstring& t
   op.pFrom = from.c_str();
   op.pTo = to.c_str();
   op.fFlags = kCopyFlags;
-  return SHFileOperationW(&op);
+  const int result = SHFileOperationW(&op);
+  // The shell reports a copy the user cancelled in its dialog as a success.
+  if (result == 0 && op.fAnyOperationsAborted) return ERROR_CANCELLED;
+  return result;
 }
 
 void RecycleFile(const std::wstring& path) {

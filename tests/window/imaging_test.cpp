@@ -214,6 +214,16 @@ TEST_F(WimCaptureTest, ChecksInOrderAndTheButtonIsEnabledAfterEveryPath) {
   EXPECT_TRUE(ReadRecords(DismFolder(true) + L"dism.exe").empty());
 }
 
+TEST_F(WimCaptureTest, NoDriveSelectedIsRefusedAndDismDoesNotStart) {
+  Get<ui::DriveList>(L"drvSource").SetItemIndex(-1);
+  ASSERT_EQ(Get<ui::DriveList>(L"drvSource").Drive(), L'\0');
+  SetText(L"edtWIMFile", L"D:\\WIM\\Captured.wim");
+  Click(L"btnWimCapture");
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Fehler: Kein Laufwerk ausgewählt."});
+  EXPECT_TRUE(CaptureEnabled());
+  EXPECT_TRUE(ReadRecords(DismFolder(true) + L"dism.exe").empty());
+}
+
 TEST_F(WimCaptureTest, BlankNameAndTrailingBlankTarget) {
   const std::wstring target = dir_ + L"WIM\\Captured.wim";
   WriteFileBytes(target, "old");
@@ -378,6 +388,12 @@ TEST_F(VhdTest, NothingThatCouldAddCommandsIsWritten) {
       {"name with a command", L"25000", L"C:\\a.vhdx & calc", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
       {"name with a variable", L"25000", L"C:\\%PATH%.vhdx", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
       {"no name", L"25000", L"C:\\", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
+      {"a command after a blank", L"25000", L"C:\\windows echo X", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
+      {"a blank in the name", L"25000", L"C:\\Win 10.vhdx", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
+      {"a comma", L"25000", L"C:\\a,b.vhdx", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
+      {"a semicolon", L"25000", L"C:\\a;b.vhdx", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
+      {"an equals sign", L"25000", L"C:\\a=b.vhdx", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
+      {"a letter outside ASCII", L"25000", L"C:\\B\x00fcro.vhdx", L"Fehler: Ungültiger Dateiname für die VHD-Datei."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

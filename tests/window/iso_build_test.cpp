@@ -116,6 +116,29 @@ TEST_F(IsoBuildTest, ChecksStopTheBuildInTheirOrder) {
   EXPECT_TRUE(ReadRecords(Tool(L"toupper.exe")).empty());
 }
 
+TEST_F(IsoBuildTest, MissingIsoFolderIsMadeWithItsParentsOrRefused) {
+  const std::wstring nested = dir_ + L"neu\\tiefer\\ISO";
+  SetText(L"edtTargetDirISO", nested);
+  Click(L"btnISO");
+  EXPECT_TRUE(testing_support::IsFolder(nested));
+  const auto mkisofs = ReadRecords(Tool(L"mkisofs.exe"));
+  ASSERT_EQ(mkisofs.size(), 1u);
+  EXPECT_EQ(mkisofs[0].folder, nested) << "the tools ran in the new folder";
+  EXPECT_EQ(Status(), L"ISO fertig.");
+  EXPECT_TRUE(dialogs_.messages.empty());
+
+  // Below a file no folder can be made: nothing runs.
+  WriteFileBytes(dir_ + L"datei", "x");
+  DeleteFileW((Tool(L"mkisofs.exe") + L".record").c_str());
+  DeleteFileW((Tool(L"toupper.exe") + L".record").c_str());
+  SetText(L"edtTargetDirISO", dir_ + L"datei\\ISO");
+  Click(L"btnISO");
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Fehler: Der ISO-Ordner kann nicht angelegt werden."});
+  EXPECT_TRUE(ReadRecords(Tool(L"toupper.exe")).empty());
+  EXPECT_TRUE(ReadRecords(Tool(L"mkisofs.exe")).empty());
+  EXPECT_EQ(Status(), L"ISO fertig.") << "unchanged since the first build";
+}
+
 TEST_F(IsoBuildTest, FailedBuildsAreNotReportedAsFinished) {
   // mkisofs ends with an error.
   InstallStandin(Tool(L"mkisofs.exe"), "out mkisofs: Permission denied\\n\nexit 1\n");
@@ -126,9 +149,13 @@ TEST_F(IsoBuildTest, FailedBuildsAreNotReportedAsFinished) {
   // mkisofs ends well but leaves only an image of an earlier build.
   WriteFileBytes(isoFolder_ + L"\\Windows.iso", "old");
   HANDLE file = CreateFileW((isoFolder_ + L"\\Windows.iso").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  FILETIME hourAgo{};
-  GetSystemTimeAsFileTime(&hourAgo);
-  reinterpret_cast<ULARGE_INTEGER*>(&hourAgo)->QuadPart -= 36000000000ull;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER time{};
+  time.LowPart = now.dwLowDateTime;
+  time.HighPart = now.dwHighDateTime;
+  time.QuadPart -= 36000000000ull;  // an hour ago
+  const FILETIME hourAgo{time.LowPart, time.HighPart};
   SetFileTime(file, nullptr, nullptr, &hourAgo);
   CloseHandle(file);
   InstallStandin(Tool(L"mkisofs.exe"), "exit 0\n");

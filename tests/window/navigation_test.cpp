@@ -34,8 +34,11 @@ TEST_F(NavigationTest, EachMenuButtonShowsItsPage) {
     EXPECT_EQ(pages.ActivePageIndex(), expected[i].page);
     EXPECT_EQ(pages.Page(static_cast<size_t>(expected[i].page)).Caption(), expected[i].pageCaption);
     EXPECT_TRUE(IsWindowVisible(pages.Page(static_cast<size_t>(expected[i].page)).Handle()));
-    for (size_t other = 0; other < pages.PageCount(); ++other)
-      if (static_cast<int>(other) != expected[i].page) EXPECT_FALSE(IsWindowVisible(pages.Page(other).Handle()));
+    for (size_t other = 0; other < pages.PageCount(); ++other) {
+      if (static_cast<int>(other) != expected[i].page) {
+        EXPECT_FALSE(IsWindowVisible(pages.Page(other).Handle()));
+      }
+    }
   }
 }
 

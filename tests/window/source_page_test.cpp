@@ -222,6 +222,28 @@ TEST_F(SourcePageTest, DeleteGuardJudgesTheRealFolderNotItsSpelling) {
   DeleteFileW(linkAbove.c_str());
 }
 
+TEST_F(SourcePageTest, DvdWithoutADriveEndsWithItsMessageAndDoesNotLookAtTheCurrentDrive) {
+  // Installation files in the root of the current drive must not stand in for a DVD.
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(dir_.c_str());
+  const std::wstring root = dir_.substr(0, 3);
+  const bool madeSources = CreateDirectoryW((root + L"sources").c_str(), nullptr) != FALSE;
+  const bool madeBootWim = !Exists(root + L"sources\\boot.wim");
+  if (madeBootWim) WriteFileBytes(root + L"sources\\boot.wim", "boot");
+  ChooseSource(1);
+  Get<ui::DriveList>(L"JvDriveCombo1").SetItemIndex(-1);
+  Click(L"btnStart");
+  if (madeBootWim) DeleteFileW((root + L"sources\\boot.wim").c_str());
+  if (madeSources) RemoveDirectoryW((root + L"sources").c_str());
+  SetCurrentDirectoryW(current);
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Fehler: Windows-Installationsdateien nicht gefunden.\r"
+                                                      L"Bitte legen Sie den Windows-Installationsdatenträger in das "
+                                                      L"Laufwerk."});
+  EXPECT_FALSE(Exists(target_ + L"\\sources\\boot.wim")) << "nothing was copied";
+  EXPECT_EQ(Status(), L"");
+}
+
 TEST_F(SourcePageTest, CarelessTargetsAreRefusedBeforeAnythingHappens) {
   InstallStandin(Tool(L"7z.exe"));
   UseIso();
