@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "platform/dialogs.h"
@@ -100,23 +101,34 @@ int NoLineFeeds(long megabytes) {
   const long bytes = megabytes * 1024 * 1024;
   ui::LogView& memo = form.Jobs().Log().Memo1();
 
-  Install(tool, "repeat " + std::to_string(bytes / 80) + " " + std::string(78, 'x') + "\\r\\n\n");
-  auto start = Clock::now();
-  form.RunWithOutput(tool, L"");
-  const double lines = Seconds(start);
-  const size_t linesLogged = memo.LineCount();
-  memo.SetText(L"");
-
-  Install(tool, "repeat " + std::to_string(bytes) + " x\n");
-  start = Clock::now();
-  form.RunWithOutput(tool, L"");
-  const double noFeeds = Seconds(start);
-  size_t longest = 0;
-  for (size_t i = 0; i < memo.LineCount(); ++i) longest = std::max(longest, memo.Line(i).size());
-  std::printf("d) %ld MB through the runner into the log: 80-character lines %.2f s (%zu log lines), "
+  // Three runs of each, alternating, and the median of each: single runs vary by a factor
+  // of two under Wine.
+  const std::string lineScript = "repeat " + std::to_string(bytes / 80) + " " + std::string(78, 'x') + "\\r\\n\n";
+  const std::string noFeedScript = "repeat " + std::to_string(bytes) + " x\n";
+  std::vector<double> lineTimes, noFeedTimes;
+  size_t linesLogged = 0, noFeedLogged = 0, longest = 0;
+  for (int round = 0; round < 3; ++round) {
+    memo.SetText(L"");
+    Install(tool, lineScript);
+    auto start = Clock::now();
+    form.RunWithOutput(tool, L"");
+    lineTimes.push_back(Seconds(start));
+    linesLogged = memo.LineCount();
+    memo.SetText(L"");
+    Install(tool, noFeedScript);
+    start = Clock::now();
+    form.RunWithOutput(tool, L"");
+    noFeedTimes.push_back(Seconds(start));
+    noFeedLogged = memo.LineCount();
+    for (size_t i = 0; i < memo.LineCount(); ++i) longest = std::max(longest, memo.Line(i).size());
+  }
+  std::sort(lineTimes.begin(), lineTimes.end());
+  std::sort(noFeedTimes.begin(), noFeedTimes.end());
+  const double lines = lineTimes[1], noFeeds = noFeedTimes[1];
+  std::printf("d) %ld MB through the runner into the log (median of 3): 80-character lines %.2f s (%zu log lines), "
               "no line feed %.2f s (%zu log lines, longest %zu); ratio %.2f (goal at most 1.5); "
               "peak memory %.0f MiB (goal under 400)\n",
-              megabytes, lines, linesLogged, noFeeds, memo.LineCount(), longest, noFeeds / lines, PeakMiB());
+              megabytes, lines, linesLogged, noFeeds, noFeedLogged, longest, noFeeds / lines, PeakMiB());
   return 0;
 }
 
