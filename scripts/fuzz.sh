@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the pure logic natively with clang, AddressSanitizer, UndefinedBehaviorSanitizer and
-# libFuzzer, and runs every harness for the given seconds (default 30). A finding fails the
-# run and leaves its input in build/fuzz/findings.
+# libFuzzer, and runs every harness, side by side, for the given seconds (default 30). A
+# finding fails the run and leaves its input in build/fuzz/findings.
 #   bash scripts/fuzz.sh [seconds-per-harness]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,23 +38,28 @@ for h in "${harnesses[@]}"; do
   clang++ "${flags[@]}" -o "$out/${h}_fuzz" "$root/tests/fuzz/${h}_fuzz.cpp" "${logic[@]}" "${extra[@]}"
 done
 
+# The harnesses run side by side; each gets the given seconds.
+run_one() {
+  local h="$1" corpus="$out/corpus/$1"
+  rm -f "$out/findings/$h-"*
+  mkdir -p "$corpus"
+  ASAN_OPTIONS=detect_leaks=1 "$out/${h}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$out/findings/$h-" -max_len=8192 "$corpus" >"$out/$h.log" 2>&1
+  echo $? >"$out/$h.rc"
+}
+for h in "${harnesses[@]}"; do run_one "$h" & done
+wait
+
 failed=0
 printf '%-14s %12s %8s %9s\n' harness executions seconds findings
 for h in "${harnesses[@]}"; do
-  rm -f "$out/findings/$h-"*
-  corpus="$out/corpus/$h"
-  mkdir -p "$corpus"
   log="$out/$h.log"
-  set +e
-  ASAN_OPTIONS=detect_leaks=1 "$out/${h}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$out/findings/$h-" -max_len=8192 "$corpus" >"$log" 2>&1
-  rc=$?
-  set -e
+  rc=$(cat "$out/$h.rc")
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "$seconds")
   found=$(ls "$out/findings" | grep -c "^$h-" || true)
   printf '%-14s %12s %8s %9s\n' "$h" "$runs" "$took" "$found"
-  if [ $rc -ne 0 ]; then
+  if [ "$rc" -ne 0 ]; then
     failed=1
     echo "--- $h found a fault (input in $out/findings):"
     grep -E 'finding:|ERROR:|SUMMARY:|runtime error' "$log" | head -5

@@ -201,8 +201,11 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
     for (ULONGLONG n = GetTickCount64(), tries = 0; file.h == INVALID_HANDLE_VALUE && tries < 100; ++n, ++tries) {
       temporary = stem + std::to_wstring(n) + L".new";
       file.h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file.h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ACCESS_DENIED &&
-          GetLastError() != ERROR_SHARING_VIOLATION)
+      const DWORD error = file.h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+      // A name taken by a leftover (present, read-only or locked) is passed over; anything
+      // else means the folder cannot take the file.
+      if (error != ERROR_SUCCESS && error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED &&
+          error != ERROR_SHARING_VIOLATION)
         return false;
     }
     if (file.h == INVALID_HANDLE_VALUE) return false;
