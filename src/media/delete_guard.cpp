@@ -10,13 +10,12 @@ namespace {
 std::optional<std::wstring> Parent(const std::wstring& path) {
   std::wstring p = path;
   while (p.size() > 1 && p.back() == L'\\') p.pop_back();
-  const size_t cut = p.find_last_of(L'\\');
+  const size_t cut = p.find_last_of(L'\\');  // none in "C:", so a drive root has no parent
   if (cut == std::wstring::npos) return std::nullopt;
-  if (p.size() == 2 && p[1] == L':') return std::nullopt;
   std::wstring parent = p.substr(0, cut);
   if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
   const bool aboveShare = parent.rfind(L"\\\\", 0) == 0 && parent.find(L'\\', 2) == std::wstring::npos;
-  if (parent.empty() || parent == p || aboveShare) return std::nullopt;
+  if (parent.empty() || aboveShare) return std::nullopt;
   return parent;
 }
 
@@ -35,12 +34,10 @@ std::optional<std::wstring> FolderSafeToDelete(const std::wstring& target, const
     const auto above = platform::ResolveFolder(*p);
     if (above && above->SameFolder(*folder)) return std::nullopt;
   }
-  std::optional<std::wstring> root = folder->path;
-  while (root && Parent(*root)) root = Parent(*root);
-  if (root) {
-    const auto rootFolder = platform::ResolveFolder(*root);
-    if (!rootFolder || rootFolder->SameFolder(*folder)) return std::nullopt;
-  }
+  std::wstring root = folder->path;
+  for (auto up = Parent(root); up; up = Parent(root)) root = *up;
+  const auto rootFolder = platform::ResolveFolder(root);
+  if (!rootFolder || rootFolder->SameFolder(*folder)) return std::nullopt;
   return folder->path;
 }
 

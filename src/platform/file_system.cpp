@@ -53,21 +53,6 @@ bool CreateFolders(const std::wstring& path) {
   return CreateFolder(path) || DirectoryExists(path);
 }
 
-std::string ReadBytes(const std::wstring& path) {
-  FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.h == INVALID_HANDLE_VALUE) RaiseLastError();
-  std::string bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  for (;;) {
-    if (!ReadFile(file.h, buffer, sizeof(buffer), &got, nullptr)) RaiseLastError();
-    if (got == 0) break;
-    bytes.append(buffer, got);
-  }
-  return bytes;
-}
-
 ReadResult ReadBytesUpTo(const std::wstring& path, unsigned long long limit) {
   ReadResult result;
   FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -94,6 +79,12 @@ ReadResult ReadBytesUpTo(const std::wstring& path, unsigned long long limit) {
   }
   result.ok = true;
   return result;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  ReadResult read = ReadBytesUpTo(path, ~0ull);
+  if (!read.ok) throw AppError(SystemErrorText(read.error));
+  return std::move(read.bytes);
 }
 
 std::vector<std::wstring> ReadTextLines(const std::wstring& path) {
