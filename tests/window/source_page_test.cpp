@@ -139,34 +139,55 @@ TEST_F(SourcePageTest, FolderSourceGreysOutTheTargetAndTheCopyButton) {
   EXPECT_TRUE(Get<ui::Button>(L"btnStart").Enabled());
 }
 
-// A link to a folder. Wine makes no junctions and no symbolic links of its own, but shows a
-// link of the Linux file system as one (a folder with a reparse point): that is made there.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
-      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-    return true;
-  using UnixName = char*(CDECL*)(LPCWSTR);
-  auto unixName = reinterpret_cast<UnixName>(
+// Links to folders. Wine makes no junctions and no symbolic links of its own, but shows a
+// link of the Linux file system as one (a folder with a reparse point), and cannot remove
+// such a link either: there both are done with the Linux tools.
+using UnixName = char*(CDECL*)(LPCWSTR);
+
+UnixName WineUnixName() {
+  return reinterpret_cast<UnixName>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return false;
-  auto wide = [](const char* text) {
-    std::wstring out;
-    for (const char* c = text; *c; ++c) out += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return out;
-  };
-  const std::wstring linkFolder = link.substr(0, link.find_last_of(L'\\'));
-  std::wstring command = L"Z:\\bin\\ln -s \"" + wide(unixName(target.c_str())) + L"\" \"" +
-                         wide(unixName(linkFolder.c_str())) + L"/" + link.substr(link.find_last_of(L'\\') + 1) + L"\"";
+}
+
+std::wstring Quoted(const char* unixPath) {
+  std::wstring out = L"\"";
+  for (const char* c = unixPath; *c; ++c) out += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  return out + L"\"";
+}
+
+// Runs a Linux tool through Wine and waits until the path has the state asked for.
+bool RunLinuxTool(std::wstring command, const std::wstring& path, bool linkWanted) {
   STARTUPINFOW si{sizeof(si)};
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  for (int i = 0; i < 100; ++i, Sleep(50))
-    if (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT &&
-        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-      return true;
+  for (int i = 0; i < 100; ++i, Sleep(50)) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool isLink = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (isLink == linkWanted && (linkWanted || attributes == INVALID_FILE_ATTRIBUTES)) return true;
+  }
   return false;
+}
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return true;
+  const UnixName unixName = WineUnixName();
+  if (!unixName) return false;
+  const size_t cut = link.find_last_of(L'\\');
+  const std::wstring linkFolder = link.substr(0, cut);
+  std::wstring unixLink = Quoted(unixName(linkFolder.c_str()));
+  unixLink.insert(unixLink.size() - 1, L"/" + link.substr(cut + 1));
+  return RunLinuxTool(L"Z:\\bin\\ln -s " + Quoted(unixName(target.c_str())) + L" " + unixLink, link, true);
+}
+
+void RemoveFolderLink(const std::wstring& link) {
+  if (RemoveDirectoryW(link.c_str()) || GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const UnixName unixName = WineUnixName();
+  ASSERT_NE(unixName, nullptr) << "a link that neither Windows nor Wine can remove";
+  EXPECT_TRUE(RunLinuxTool(L"Z:\\bin\\rm -f " + Quoted(unixName(link.c_str())), link, false)) << "link left";
 }
 
 TEST_F(SourcePageTest, DeleteGuardJudgesTheRealFolderNotItsSpelling) {
@@ -216,10 +237,10 @@ TEST_F(SourcePageTest, DeleteGuardJudgesTheRealFolderNotItsSpelling) {
   EXPECT_FALSE(Exists(target_ + L"\\sources\\boot.wim")) << "the old installation files went";
   EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe"));
   EXPECT_TRUE(Exists(dir_ + L"sources\\boot.wim"));
-  RemoveDirectoryW(linkToProgram.c_str());
-  RemoveDirectoryW(linkAbove.c_str());
-  DeleteFileW(linkToProgram.c_str());
-  DeleteFileW(linkAbove.c_str());
+  // Wine cannot remove a link of the Linux file system itself; the links go here.
+  RemoveFolderLink(target_ + L"\\back");
+  RemoveFolderLink(linkToProgram);
+  RemoveFolderLink(linkAbove);
 }
 
 TEST_F(SourcePageTest, DvdWithoutADriveEndsWithItsMessageAndDoesNotLookAtTheCurrentDrive) {
