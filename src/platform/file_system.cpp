@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/error_report.h"
+#include "platform/text_lines.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -88,19 +89,7 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 std::vector<std::wstring> ReadTextLines(const std::wstring& path) {
-  const std::wstring text = Decode(ReadBytes(path));
-  std::vector<std::wstring> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t cut = text.find_first_of(L"\r\n", start);
-    if (cut == std::wstring::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, cut - start));
-    start = cut + ((text[cut] == L'\r' && cut + 1 < text.size() && text[cut + 1] == L'\n') ? 2 : 1);
-  }
-  return lines;
+  return SplitLines(Decode(ReadBytes(path)));
 }
 
 void WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines) {

@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/text_lines.h"
 #include "ui/dpi.h"
 
 namespace ui {
 namespace {
 
-std::vector<std::wstring> SplitItems(const wchar_t* items) {
-  std::vector<std::wstring> out;
-  if (!items) return out;
-  std::wstring_view rest(items);
-  while (!rest.empty()) {
-    const size_t cut = rest.find(L'\n');
-    out.emplace_back(rest.substr(0, cut));
-    if (cut == std::wstring_view::npos) break;
-    rest.remove_prefix(cut + 1);
-  }
-  return out;
-}
+std::vector<std::wstring> SplitItems(const wchar_t* items) { return items ? platform::SplitLines(items) : std::vector<std::wstring>{}; }
 
 COLORREF Or(COLORREF value, COLORREF fallback) { return value == kDefaultColour ? fallback : value; }
 

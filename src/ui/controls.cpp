@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "platform/text_lines.h"
 #include "ui/dpi.h"
 
 namespace ui {
@@ -16,23 +17,6 @@ RECT TallerBy(RECT px, int extra) {
 HBRUSH ParentBrush(HWND hwnd) {
   if (auto* parent = dynamic_cast<CustomWindow*>(Control::FromHandle(GetParent(hwnd)))) return parent->BackgroundBrush();
   return GetSysColorBrush(COLOR_BTNFACE);
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t cut = text.find(L'\n', start);
-    if (cut == std::wstring::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    size_t end = cut;
-    if (end > start && text[end - 1] == L'\r') --end;
-    lines.push_back(text.substr(start, end - start));
-    start = cut + 1;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -105,7 +89,7 @@ Memo::Memo(std::wstring name, HWND parent, const RECT& px)
   SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);  // lift the default limit
 }
 
-std::vector<std::wstring> Memo::Lines() const { return SplitLines(Text()); }
+std::vector<std::wstring> Memo::Lines() const { return platform::SplitLines(Text()); }
 
 void Memo::SetLines(const std::vector<std::wstring>& lines) {
   std::wstring text;
@@ -302,21 +286,10 @@ void RichEdit::AddEmptyLine() {
 }
 
 std::vector<std::wstring> RichEdit::Lines() const {
-  std::wstring text = Text();
-  std::vector<std::wstring> lines;
-  std::wstring line;
-  bool any = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    any = true;
-    if (text[i] == L'\r' || text[i] == L'\n') {
-      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  if (any) lines.push_back(line);  // the last line, also when it is empty
+  const std::wstring text = Text();
+  std::vector<std::wstring> lines = platform::SplitLines(text);
+  // After a final break the rich edit shows one more, empty line: the one the next text goes to.
+  if (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) lines.emplace_back();
   return lines;
 }
 

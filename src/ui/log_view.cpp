@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/text_lines.h"
+
 namespace ui {
 
 LogView::LogView(std::wstring name, HWND parent, const RECT& px) : CustomWindow(std::move(name)) {
@@ -41,14 +43,7 @@ void LogView::SetText(std::wstring_view text) {
   top_ = 0;
   left_ = 0;
   anchor_ = caret_ = -1;
-  while (!text.empty()) {
-    size_t cut = text.find(L'\n');
-    std::wstring_view line = text.substr(0, cut);
-    if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
-    AppendLine(line);
-    if (cut == std::wstring_view::npos) break;
-    text.remove_prefix(cut + 1);
-  }
+  platform::ForEachLine(text, [this](std::wstring_view line) { AppendLine(line); });
   scrollBarsDirty_ = true;
   Invalidate();
 }
