@@ -91,9 +91,7 @@ void TForm1::CreateFrame() {
   pageControl1_ = &controls_.Add(std::make_unique<ui::PageControl>(L"PageControl1", panel1_->Handle(), RECT{0, 0, 10, 10},
                                                                    ui::PageControl::Tabs::Hidden, kPageColour));
   pageControl1_->align = ui::Align::Client;
-  RECT now{};
-  GetClientRect(hwnd_, &now);
-  SendMessageW(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(now.right, now.bottom));
+  Relayout();
   for (const MainPage& page : kMainPages) controls_.Register(pageControl1_->AddPage(page.component, page.caption));
 }
 
@@ -186,6 +184,11 @@ void TForm1::ExecuteAction(size_t index) {
   pageControl1_->SetActivePageIndex(action.pageIndex);
 }
 
+void TForm1::Layout() {
+  if (statusBar_) SendMessageW(statusBar_->Handle(), WM_SIZE, 0, 0);  // the status bar sizes itself
+  AlignChildren();
+}
+
 void TForm1::SaveFormState() {
   app::SaveFormState(*this, settings_.Values());
   formStateSaved_ = true;
@@ -200,10 +203,6 @@ void TForm1::OnFocus(HWND focused) {
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_SIZE:
-      if (statusBar_) SendMessageW(statusBar_->Handle(), WM_SIZE, 0, 0);
-      AlignChildren();
-      return 0;
     case WM_CLOSE:
       if (jobs_->Waiting()) {
         // A handler waits for an outside program: the window goes away now, the program
@@ -232,9 +231,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      RECT client{};
-      GetClientRect(hwnd_, &client);
-      SendMessageW(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+      Relayout();
       return 0;
     }
     default:

@@ -109,6 +109,7 @@ class TForm1 : public ui::CustomWindow {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Layout() override;
 
  private:
   void CreateFrame();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "ui/gdi.h"
+
 namespace app {
 namespace {
 
@@ -19,22 +21,15 @@ struct Grid {
   int W(double w) const { return std::max(1, static_cast<int>(std::lround(w * (area.right - area.left) / 40.0))); }
 };
 
+// Outlines only: a pen of the colour and no fill.
 class Pen {
  public:
-  Pen(HDC dc, COLORREF colour, int width) : dc_(dc), pen_(CreatePen(PS_SOLID, width, colour)) {
-    old_ = SelectObject(dc_, pen_);
-    oldBrush_ = SelectObject(dc_, GetStockObject(NULL_BRUSH));
-  }
-  ~Pen() {
-    SelectObject(dc_, old_);
-    SelectObject(dc_, oldBrush_);
-    DeleteObject(pen_);
-  }
+  Pen(HDC dc, COLORREF colour, int width)
+      : pen_(CreatePen(PS_SOLID, width, colour)), selected_(dc, pen_.Get()), noFill_(dc, GetStockObject(NULL_BRUSH)) {}
 
  private:
-  HDC dc_;
-  HPEN pen_;
-  HGDIOBJ old_, oldBrush_;
+  ui::GdiObject<HPEN> pen_;
+  ui::Selection selected_, noFill_;
 };
 
 void Line(HDC dc, const Grid& g, double x1, double y1, double x2, double y2) {
@@ -43,19 +38,14 @@ void Line(HDC dc, const Grid& g, double x1, double y1, double x2, double y2) {
 }
 
 void Fill(HDC dc, const RECT& rc, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &rc, brush);
-  DeleteObject(brush);
+  const ui::GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  FillRect(dc, &rc, brush.Get());
 }
 
 void Disc(HDC dc, const Grid& g, double cx, double cy, double r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const ui::GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  const ui::Selection fill(dc, brush.Get()), noOutline(dc, GetStockObject(NULL_PEN));
   Ellipse(dc, g.X(cx - r), g.Y(cy - r), g.X(cx + r) + 1, g.Y(cy + r) + 1);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(brush);
 }
 
 }  // namespace
@@ -73,14 +63,12 @@ void DrawLogo(HDC dc, const RECT& area) {
   lf.lfWeight = FW_BOLD;
   lf.lfQuality = ANTIALIASED_QUALITY;
   wcscpy_s(lf.lfFaceName, L"Tahoma");
-  HFONT font = CreateFontIndirectW(&lf);
-  HGDIOBJ old = SelectObject(dc, font);
+  const ui::GdiObject<HFONT> font(CreateFontIndirectW(&lf));
+  const ui::Selection selected(dc, font.Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kWhite);
   RECT text{area.left + h + h / 4, area.top, area.right, area.bottom};
   DrawTextW(dc, L"ZEITHOF", -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  DeleteObject(font);
 }
 
 void DrawMenuIcon(HDC dc, const RECT& area) {

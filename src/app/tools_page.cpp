@@ -62,9 +62,7 @@ ToolsPage::ToolsPage(TForm1& form, ui::TabPage& tabSheet4) : form_(form) {
   htLabel_->SetText(L"HtLabel1");
   // The menu lies above the sub-pages and hides them while it is shown.
   SetWindowPos(menuPanel_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  RECT area{};
-  GetClientRect(tabSheet4.Handle(), &area);
-  SendMessageW(tabSheet4.Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+  tabSheet4.Relayout();
 }
 
 void ToolsPage::actToolsExecute() {
@@ -75,9 +73,7 @@ void ToolsPage::actToolsExecute() {
   const UINT dpi = ui::DpiOf(htLabel_->Handle());
   SetWindowPos(htLabel_->Handle(), nullptr, 0, 0, ui::Scale(578, dpi), ui::Scale(200, dpi),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT area{};
-  GetClientRect(menuPanel_->Handle(), &area);  // the label fills the panel again
-  SendMessageW(menuPanel_->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+  menuPanel_->Relayout();  // the label fills the panel again
   menuPanel_->SetVisible(true);
   form_.PageControl1().SetActivePageIndex(3);
   LoadEiTemplate();

@@ -4,6 +4,7 @@
 #include "imaging/imaging_commands.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/scope_exit.h"
 #include "platform/system_info.h"
 
 namespace imaging {
@@ -26,18 +27,18 @@ bool EnsureDismTools(app::TForm1& form, ui::Button* captureButton) {
                                                                  platform::MsgKind::Confirmation,
                                                                  platform::MsgButtons::YesNo);
   if (answer != platform::MsgResult::Yes) return false;
+  // The capture button stays disabled only when the tools are there and the capture goes on.
+  bool ready = false;
   if (captureButton) captureButton->SetEnabled(false);
-  try {
-    form.RunAndWait(GetWaikCommand(appDir), appDir + kGetWaikFolder, true);
-  } catch (...) {
-    if (captureButton) captureButton->SetEnabled(true);
-    throw;
-  }
+  const platform::ScopeExit enableUnlessReady([captureButton, &ready] {
+    if (captureButton && !ready) captureButton->SetEnabled(true);
+  });
+  form.RunAndWait(GetWaikCommand(appDir), appDir + kGetWaikFolder, true);
   if (!DismExeExists(form)) {
     form.ShowError(kDownloadFailed);
-    if (captureButton) captureButton->SetEnabled(true);
     return false;
   }
+  ready = true;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/error_report.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
+#include "platform/scope_exit.h"
 
 namespace imaging {
 namespace {
@@ -59,7 +60,7 @@ void VhdPage::btnSaveVHDClick() {
 void VhdPage::btnCreateVHDClick() {
   ui::Button& button = form_.Get<ui::Button>(L"btnCreateVHD");
   button.SetEnabled(false);
-  ui::EnableOnExit enableAgain(button);
+  const platform::ScopeExit enableAgain([&button] { button.SetEnabled(true); });
 
   ui::Control& targetField = form_.Get<ui::Control>(L"edtVHDTarget");
   const std::wstring target = TrimBlanks(targetField.Text());

@@ -5,6 +5,7 @@
 #include "imaging/imaging_commands.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/scope_exit.h"
 
 namespace imaging {
 namespace {
@@ -76,7 +77,7 @@ void WimCapturePage::btnWimCaptureClick() {
   const wchar_t drive = form_.Get<ui::DriveList>(L"drvSource").Drive();
   if (!drive) return Fail(kNoDriveSelected);  // else a NUL character would stand in the command line
   button.SetEnabled(false);
-  ui::EnableOnExit enableAgain(button);
+  const platform::ScopeExit enableAgain([&button] { button.SetEnabled(true); });
   const std::wstring compression = form_.Get<ui::ComboBox>(L"ComboBox1").Text();
   form_.LaunchProgram(dism, L"", DismCaptureParameters(target, drive, TrimBlanks(name), compression));
 }

@@ -6,6 +6,7 @@
 #include "media/media_commands.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/scope_exit.h"
 #include "platform/shell.h"
 
 namespace media {
@@ -82,14 +83,10 @@ void IsoPage::btnISOClick() {
 
   // The end step runs in any case, also when a tool cannot be started.
   bool built = false;
-  struct EndStep {
-    app::TForm1& form;
-    const bool& built;
-    ~EndStep() {
-      form.StatusBar().SetText(built ? kIsoDone : kIsoFailed);
-      form.PageControl1().SetActivePageIndex(1);
-    }
-  } endStep{form_, built};
+  const platform::ScopeExit endStep([this, &built] {
+    form_.StatusBar().SetText(built ? kIsoDone : kIsoFailed);
+    form_.PageControl1().SetActivePageIndex(1);
+  });
   built = BuildImage(filesFolder, isoFolder);
 }
 

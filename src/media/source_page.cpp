@@ -5,6 +5,7 @@
 #include "media/media_commands.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/scope_exit.h"
 
 namespace media {
 namespace {
@@ -115,7 +116,7 @@ void SourcePage::CopyDvd(const std::wstring& target) {
   ui::Button& start = form_.Get<ui::Button>(L"btnStart");
   start.SetEnabled(false);
   form_.StatusBar().SetText(kCopying);
-  ui::EnableOnExit enableAgain(start);
+  const platform::ScopeExit enableAgain([&start] { start.SetEnabled(true); });
   // A failed or cancelled copy keeps the shell copy's own report on the status line.
   if (form_.ShellCopy(root + L"\\*", target)) form_.StatusBar().SetText(kCopyDone);
 }

@@ -4,35 +4,13 @@
 
 #include "platform/environment_block.h"
 #include "platform/error_report.h"
+#include "platform/unique_handle.h"
 
 namespace platform {
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;  // output or the end is waiting in the queue
 constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
-
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return h_; }
-  HANDLE* Out() { return &h_; }
-  HANDLE Release() {
-    HANDLE h = h_;
-    h_ = nullptr;
-    return h;
-  }
-  void Close() {
-    if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 std::wstring AnsiToWide(const char* bytes, DWORD count) {
   if (count == 0) return {};
@@ -68,7 +46,6 @@ ConsoleProcess::~ConsoleProcess() {
   // A run still going on is waited for; its deliveries are dropped.
   closing_ = true;
   if (worker_.joinable()) worker_.join();
-  if (process_) CloseHandle(process_);
   SetWindowLongPtrW(sink_, GWLP_USERDATA, 0);
   DestroyWindow(sink_);
 }
@@ -77,7 +54,7 @@ void ConsoleProcess::Run() {
   if (state_ != State::Ready)
     throw AppError(L"Der Prozess läuft noch. Ein zweiter Start ist erst nach seinem Ende möglich.");
 
-  Handle readEnd, writeEnd, nul;
+  UniqueHandle readEnd, writeEnd, nul;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(si);
@@ -89,13 +66,13 @@ void ConsoleProcess::Run() {
   if (redirect) {
     if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) RaiseLastError();
     SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
-    *nul.Out() = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    nul.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
     si.StartupInfo.hStdInput = nul.Get();
     si.StartupInfo.hStdOutput = writeEnd.Get();
     si.StartupInfo.hStdError = writeEnd.Get();
     inherited = {writeEnd.Get()};
-    if (nul.Get() != INVALID_HANDLE_VALUE) inherited.push_back(nul.Get());
+    if (nul.Valid()) inherited.push_back(nul.Get());
   }
 
   // Inheritance is limited to exactly the child's pipe ends.
@@ -126,26 +103,26 @@ void ConsoleProcess::Run() {
   const DWORD error = GetLastError();
   if (si.lpAttributeList) DeleteProcThreadAttributeList(si.lpAttributeList);
   if (!started) throw AppError(SystemErrorText(error));
-  CloseHandle(pi.hThread);
-  writeEnd.Close();  // else the reader never sees the end of the output
-  nul.Close();
+  UniqueHandle(pi.hThread).Reset();
+  writeEnd.Reset();  // else the reader never sees the end of the output
+  nul.Reset();
 
   if (worker_.joinable()) worker_.join();
-  process_ = pi.hProcess;
+  process_.Reset(pi.hProcess);
   state_ = waitForTerminate ? State::Waiting : State::Running;
   if (redirect) {
-    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, readEnd.Release(), pi.hProcess);
+    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, std::move(readEnd), pi.hProcess);
   } else {
     worker_ = std::thread(&ConsoleProcess::WaitOnly, this, pi.hProcess);
   }
 }
 
-void ConsoleProcess::ReadOutput(HANDLE pipe, HANDLE process) {
+void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
   ConsoleLineAssembler assembler;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) Hand(assembler.Feed(AnsiToWide(buffer, got)));
-  CloseHandle(pipe);
+  while (ReadFile(pipe.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) Hand(assembler.Feed(AnsiToWide(buffer, got)));
+  pipe.Reset();
   WaitOnly(process);
 }
 
@@ -210,8 +187,7 @@ void ConsoleProcess::DeliverPending() {
 
 void ConsoleProcess::Finish(DWORD exitCode) {
   if (worker_.joinable()) worker_.join();
-  if (process_) CloseHandle(process_);
-  process_ = nullptr;
+  process_.Reset();
   state_ = State::Ready;
   if (onTerminate) ReportErrors([&] { onTerminate(exitCode); });
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/console_lines.h"
+#include "platform/unique_handle.h"
 
 namespace platform {
 
@@ -46,7 +47,7 @@ class ConsoleProcess {
 
  private:
   static LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void ReadOutput(HANDLE pipe, HANDLE process);
+  void ReadOutput(UniqueHandle pipe, HANDLE process);
   void WaitOnly(HANDLE process);
   // Reader side: queues deliveries or the end, and wakes the owner's thread once.
   void Hand(std::vector<ConsoleLineAssembler::Delivery> block);
@@ -59,7 +60,7 @@ class ConsoleProcess {
   HWND sink_ = nullptr;  // message-only window on the owner's thread
   State state_ = State::Ready;
   std::thread worker_;
-  HANDLE process_ = nullptr;
+  UniqueHandle process_;  // the running child; the worker waits on it
 
   // Handed from the reader thread to the owner's thread. A posted message can fail (a
   // thread's queue is limited), so the data never travels in a message: the message only

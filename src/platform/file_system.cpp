@@ -4,17 +4,11 @@
 
 #include "platform/error_report.h"
 #include "platform/text_lines.h"
+#include "platform/unique_handle.h"
 #include "platform/utf8.h"
 
 namespace platform {
 namespace {
-
-struct FileHandle {
-  HANDLE h;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
 
 std::wstring Decode(const std::string& bytes) {
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return FromUtf8(std::string_view(bytes).substr(3));
@@ -56,16 +50,16 @@ bool CreateFolders(const std::wstring& path) {
 
 ReadResult ReadBytesUpTo(const std::wstring& path, unsigned long long limit) {
   ReadResult result;
-  FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  UniqueHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.h == INVALID_HANDLE_VALUE) {
+  if (!file.Valid()) {
     result.error = GetLastError();
     return result;
   }
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.h, buffer, sizeof(buffer), &got, nullptr)) {
+    if (!ReadFile(file.Get(), buffer, sizeof(buffer), &got, nullptr)) {
       result.error = GetLastError();
       result.bytes.clear();
       return result;
@@ -101,10 +95,10 @@ void WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
     bytes.resize(static_cast<size_t>(length));
     WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
   }
-  FileHandle file{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.h == INVALID_HANDLE_VALUE) RaiseLastError();
+  UniqueHandle file{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file.Valid()) RaiseLastError();
   DWORD written = 0;
-  if (!WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) RaiseLastError();
+  if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) RaiseLastError();
 }
 
 void DeleteFolderTree(const std::wstring& path) {
@@ -132,13 +126,13 @@ void DeleteFolderTree(const std::wstring& path) {
 std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-  FileHandle folder{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  UniqueHandle folder{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-  if (folder.h == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (!folder.Valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(folder.h, &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(folder.Get(), &info)) return std::nullopt;
   std::wstring final(32768, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(folder.h, final.data(), static_cast<DWORD>(final.size()),
+  const DWORD length = GetFinalPathNameByHandleW(folder.Get(), final.data(), static_cast<DWORD>(final.size()),
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length == 0 || length >= final.size()) return std::nullopt;
   final.resize(length);
@@ -176,25 +170,24 @@ unsigned long long Now() {
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
   std::wstring temporary;
   {
-    FileHandle file{INVALID_HANDLE_VALUE};
+    UniqueHandle file;
     const std::wstring stem = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
-    for (ULONGLONG n = GetTickCount64(), tries = 0; file.h == INVALID_HANDLE_VALUE && tries < 100; ++n, ++tries) {
+    for (ULONGLONG n = GetTickCount64(), tries = 0; !file.Valid() && tries < 100; ++n, ++tries) {
       temporary = stem + std::to_wstring(n) + L".new";
-      file.h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      const DWORD error = file.h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+      file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const DWORD error = !file.Valid() ? GetLastError() : ERROR_SUCCESS;
       // A name taken by a leftover (present, read-only or locked) is passed over; anything
       // else means the folder cannot take the file.
       if (error != ERROR_SUCCESS && error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED &&
           error != ERROR_SHARING_VIOLATION)
         return false;
     }
-    if (file.h == INVALID_HANDLE_VALUE) return false;
+    if (!file.Valid()) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size() && FlushFileBuffers(file.h);
+    const bool ok = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size() && FlushFileBuffers(file.Get());
     if (!ok) {
-      CloseHandle(file.h);
-      file.h = INVALID_HANDLE_VALUE;
+      file.Reset();
       DeleteFileW(temporary.c_str());
       return false;
     }

@@ -1,5 +1,6 @@
 #include "sysinfo/cpu_info_form.h"
 
+#include "platform/scope_exit.h"
 #include "sysinfo/processor_info.h"
 #include "ui/dpi.h"
 
@@ -75,16 +76,12 @@ void TForm2::FormShow() { Fill(ComputerInfo()); }
 void TForm2::Fill(const PropertyObject& computerInfo) {
   SendMessageW(info_->Handle(), WM_SETREDRAW, FALSE, 0);
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  struct Finish {
-    TForm2& form;
-    HCURSOR cursor;
-    ~Finish() {
-      SendMessageW(form.info_->Handle(), WM_SETREDRAW, TRUE, 0);
-      InvalidateRect(form.info_->Handle(), nullptr, TRUE);
-      form.info_->CaretToStart();
-      SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
-    }
-  } finish{*this, previous};
+  const platform::ScopeExit finish([this, previous] {
+    SendMessageW(info_->Handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(info_->Handle(), nullptr, TRUE);
+    info_->CaretToStart();
+    SetCursor(previous ? previous : LoadCursorW(nullptr, IDC_ARROW));
+  });
   info_->Clear();
   ListProperties(computerInfo, L"", -1, *this);
 }

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "ui/dpi.h"
+#include "ui/gdi.h"
 
 namespace ui {
 
@@ -32,21 +33,18 @@ int CategoryButtons::HitTest(POINT pt) const {
 }
 
 void CategoryButtons::Paint(HDC dc, const RECT& client) {
-  // Drawn off screen first, so hovering does not flicker.
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  const OffscreenCanvas canvas(dc, client);
+  const HDC memory = canvas.Get();
   FillRect(memory, &client, BackgroundBrush());
   const UINT dpi = DpiOf(hwnd_);
-  HGDIOBJ oldFont = SelectObject(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const Selection font(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(memory, TRANSPARENT);
   SetTextColor(memory, RGB(255, 255, 255));
   for (size_t i = 0; i < items_.size(); ++i) {
     const RECT rc = ItemRect(i);
     if (static_cast<int>(i) == hot_) {
-      HBRUSH hot = CreateSolidBrush(kHotColour);
-      FillRect(memory, &rc, hot);
-      DeleteObject(hot);
+      const GdiObject<HBRUSH> hot(CreateSolidBrush(kHotColour));
+      FillRect(memory, &rc, hot.Get());
     }
     const int iconLeft = Scale(9, dpi);
     const int iconSize = Scale(40, dpi);
@@ -55,11 +53,6 @@ void CategoryButtons::Paint(HDC dc, const RECT& client) {
     RECT text{icon.right + Scale(8, dpi), rc.top, rc.right, rc.bottom};
     DrawTextW(memory, items_[i].caption.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
-  SelectObject(memory, oldFont);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
 }
 
 LRESULT CategoryButtons::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "ui/dpi.h"
+#include "ui/gdi.h"
 
 namespace ui {
 
@@ -20,7 +21,7 @@ GroupBox::GroupBox(std::wstring name, HWND parent, const RECT& px, std::wstring_
 
 void GroupBox::Paint(HDC dc, const RECT& client) {
   FillRect(dc, &client, BackgroundBrush());
-  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const Selection font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   RECT frame = client;
@@ -37,7 +38,6 @@ void GroupBox::Paint(HDC dc, const RECT& client) {
     SetTextColor(dc, RGB(0, 0, 0));
     TextOutW(dc, client.left + indent, client.top, caption.c_str(), static_cast<int>(caption.size()));
   }
-  SelectObject(dc, old);
 }
 
 // ---- RadioGroup
@@ -136,13 +136,12 @@ LinkLabel::LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstrin
 
 void LinkLabel::Paint(HDC dc, const RECT& client) {
   FillRect(dc, &client, BackgroundBrush());
-  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const Selection font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour_);
   RECT rc = client;
   const std::wstring text = Text();
   DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, old);
 }
 
 LRESULT LinkLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -224,12 +223,13 @@ LRESULT PickerEdit::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     Fire([this] { Browse(); });
     return 0;
   }
-  if (msg == WM_SIZE) {
-    const int w = LOWORD(lParam), h = HIWORD(lParam);
-    MoveWindow(edit_, 0, 0, w - h, h, TRUE);
-    MoveWindow(button_, w - h, 0, h, h, TRUE);
-  }
   return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+void PickerEdit::Layout() {
+  const SIZE size = ClientSize();
+  MoveWindow(edit_, 0, 0, size.cx - size.cy, size.cy, TRUE);  // a square browse button at the right
+  MoveWindow(button_, size.cx - size.cy, 0, size.cy, size.cy, TRUE);
 }
 
 }  // namespace ui

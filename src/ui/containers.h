@@ -102,6 +102,7 @@ class PickerEdit : public CustomWindow {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Layout() override;
 
  private:
   Mode mode_;

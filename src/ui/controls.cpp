@@ -5,6 +5,7 @@
 
 #include "platform/text_lines.h"
 #include "ui/dpi.h"
+#include "ui/gdi.h"
 
 namespace ui {
 namespace {
@@ -19,6 +20,15 @@ HBRUSH ParentBrush(HWND hwnd) {
   return GetSysColorBrush(COLOR_BTNFACE);
 }
 
+// The rectangle the text takes in the control's font: one line, or wrapped at the width.
+RECT MeasureText(HWND hwnd, const std::wstring& text, int width, UINT format) {
+  const ClientDC dc(hwnd);
+  const Selection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  RECT need{0, 0, width, 0};
+  DrawTextW(dc.Get(), text.c_str(), -1, &need, DT_CALCRECT | DT_NOPREFIX | format);
+  return need;
+}
+
 }  // namespace
 
 // ---- Label
@@ -29,26 +39,14 @@ Label::Label(std::wstring name, HWND parent, const RECT& px, std::wstring_view t
 }
 
 void Label::FitToText() {
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
-  RECT rc{0, 0, 0, 0};
-  const std::wstring text = Text();
-  DrawTextW(dc, text.c_str(), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  SetWindowPos(hwnd_, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT need = MeasureText(hwnd_, Text(), 0, DT_SINGLELINE);
+  SetWindowPos(hwnd_, nullptr, 0, 0, need.right, need.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Label::GrowToWrappedText() {
   RECT now{};
   GetClientRect(hwnd_, &now);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
-  RECT need{0, 0, now.right, 0};
-  const std::wstring text = Text();
-  DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  const RECT need = MeasureText(hwnd_, Text(), now.right, DT_WORDBREAK);
   if (need.bottom > now.bottom)
     SetWindowPos(hwnd_, nullptr, 0, 0, now.right, need.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

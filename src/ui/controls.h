@@ -25,18 +25,6 @@ class Label : public Control {
   COLORREF colour_ = RGB(0, 0, 0);
 };
 
-// Enables the control again when the scope ends, however it ends.
-class EnableOnExit {
- public:
-  explicit EnableOnExit(Control& control) : control_(control) {}
-  ~EnableOnExit() { control_.SetEnabled(true); }
-  EnableOnExit(const EnableOnExit&) = delete;
-  EnableOnExit& operator=(const EnableOnExit&) = delete;
-
- private:
-  Control& control_;
-};
-
 class Button : public Control {
  public:
   Button(std::wstring name, HWND parent, const RECT& px, std::wstring_view text);

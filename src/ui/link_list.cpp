@@ -4,6 +4,7 @@
 
 #include "ui/dpi.h"
 #include "ui/fonts.h"
+#include "ui/gdi.h"
 
 namespace ui {
 namespace {
@@ -29,13 +30,13 @@ void LinkList::SetText(std::wstring_view html) {
 
 RECT LinkList::LinkRect(size_t index) const {
   const UINT dpi = DpiOf(hwnd_);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, GetFont(kLinkFont, dpi));
   const std::wstring& text = links_.at(index).text;
   SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  {
+    const ClientDC dc(hwnd_);
+    const Selection font(dc.Get(), GetFont(kLinkFont, dpi));
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+  }
   const int top = Scale(kPadding + static_cast<int>(index) * kLineHeight, dpi);
   const int left = Scale(kPadding, dpi);
   return RECT{left, top, left + size.cx, top + Scale(kLineHeight, dpi)};
@@ -51,7 +52,7 @@ int LinkList::HitTest(POINT pt) const {
 
 void LinkList::Paint(HDC dc, const RECT& client) {
   FillRect(dc, &client, BackgroundBrush());
-  HGDIOBJ old = SelectObject(dc, GetFont(kLinkFont, DpiOf(hwnd_)));
+  const Selection font(dc, GetFont(kLinkFont, DpiOf(hwnd_)));
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < links_.size(); ++i) {
     RECT rc = LinkRect(i);
@@ -59,7 +60,6 @@ void LinkList::Paint(HDC dc, const RECT& client) {
     SetTextColor(dc, static_cast<int>(i) == hot_ ? kHoverColour : kLinkColour);
     DrawTextW(dc, links_[i].text.c_str(), -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
-  SelectObject(dc, old);
 }
 
 LRESULT LinkList::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/text_lines.h"
+#include "ui/gdi.h"
 
 namespace ui {
 
@@ -79,12 +80,12 @@ void LogView::SetLogFont(HFONT font) {
 }
 
 void LogView::Measure() {
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  {
+    ClientDC dc(hwnd_);
+    Selection font(dc.Get(), font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsW(dc.Get(), &tm);
+  }
   lineHeight_ = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
   charWidth_ = std::max(1, static_cast<int>(tm.tmAveCharWidth));
   scrollBarsDirty_ = true;
@@ -118,12 +119,10 @@ void LogView::ScrollTo(long long top, int left) {
 void LogView::Paint(HDC dc, const RECT& client) {
   paintPending_ = false;
   if (scrollBarsDirty_) UpdateScrollBars();
-  // Drawn off screen first, then copied in one piece.
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  const OffscreenCanvas canvas(dc, client);
+  const HDC memory = canvas.Get();
   FillRect(memory, &client, BackgroundBrush());
-  HGDIOBJ oldFont = SelectObject(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const Selection font(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(memory, TRANSPARENT);
   const long long selFirst = std::min(anchor_, caret_), selLast = std::max(anchor_, caret_);
   const int rows = client.bottom / lineHeight_ + 1;
@@ -137,11 +136,6 @@ void LogView::Paint(HDC dc, const RECT& client) {
     const std::wstring_view line = Line(index);
     TextOutW(memory, 2 - left_, band.top, line.data(), static_cast<int>(std::min<size_t>(line.size(), 32000)));
   }
-  SelectObject(memory, oldFont);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
 }
 
 void LogView::CopySelection() const {

@@ -77,17 +77,19 @@ LRESULT PageControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
-  if (msg == WM_SIZE) {
-    if (tabStrip_) {
-      RECT strip{};
-      GetWindowRect(tabStrip_, &strip);
-      MoveWindow(tabStrip_, 0, 0, LOWORD(lParam), strip.bottom - strip.top, TRUE);
-    }
-    const RECT area = PageArea();
-    for (auto& page : pages_)
-      MoveWindow(page->Handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
-  }
   return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+void PageControl::Layout() {
+  if (tabStrip_) {
+    RECT strip{};
+    GetWindowRect(tabStrip_, &strip);
+    MoveWindow(tabStrip_, 0, 0, ClientSize().cx, strip.bottom - strip.top, TRUE);
+  }
+  const RECT area = PageArea();
+  for (auto& page : pages_)
+    MoveWindow(page->Handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  AlignChildren();
 }
 
 }  // namespace ui

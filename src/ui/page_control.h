@@ -36,6 +36,7 @@ class PageControl : public CustomWindow {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Layout() override;
 
  private:
   RECT PageArea() const;

@@ -15,11 +15,7 @@ void SplitView::SetOpened(bool opened) {
   SetWindowPos(hwnd_, nullptr, 0, 0, Scale(DesignWidth(), DpiOf(hwnd_)), rc.bottom - rc.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // The parent lays out the page area again beside the new width.
-  if (auto* parent = dynamic_cast<CustomWindow*>(FromHandle(GetParent(hwnd_)))) {
-    RECT client{};
-    GetClientRect(parent->Handle(), &client);
-    SendMessageW(parent->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  }
+  if (auto* parent = dynamic_cast<CustomWindow*>(FromHandle(GetParent(hwnd_)))) parent->Relayout();
 }
 
 void SplitView::ApplyWidth(UINT dpi) {

@@ -159,7 +159,7 @@ LRESULT CustomWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyFocus(hwnd_);
       break;
     case WM_SIZE:
-      AlignChildren();
+      Layout();
       break;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);

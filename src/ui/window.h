@@ -93,12 +93,16 @@ class CustomWindow : public Control {
   COLORREF Background() const { return background_; }
   void SetBackground(COLORREF colour);
   HBRUSH BackgroundBrush() const { return brush_; }
+  // Places the children again for the present client size, as a change of size does.
+  void Relayout() { Layout(); }
 
  protected:
   void CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::wstring_view text, const RECT& pixels);
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   // Paints the client area; the default fills it with the background colour.
   virtual void Paint(HDC dc, const RECT& client);
+  // Runs on every change of size; the default aligns the children.
+  virtual void Layout() { AlignChildren(); }
   // Lays out the children that have an alignment: top and bottom first, then left, then client.
   void AlignChildren();
   LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
