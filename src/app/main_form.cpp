@@ -5,8 +5,10 @@
 #include "app/stored_properties.h"
 #include "app/tools_page.h"
 #include "exec/launcher_pages.h"
+#include "exec/launchers.h"
 #include "imaging/tool_pages.h"
 #include "sysinfo/cpu_check_page.h"
+#include "sysinfo/cpu_info_form.h"
 #include "imaging/vhd_page.h"
 #include "imaging/wim_capture_page.h"
 #include "media/ei_cfg_pages.h"
@@ -52,63 +54,58 @@ TForm1::TForm1(const std::wstring& exePath) : CustomWindow(L"Form1"), exePath_(e
   CreateCustom(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, kCaption, DesignedWindowRect());
   CreateFrame();
   CreatePages();
-  ui::SetFocusObserver([this](HWND focused) { OnFocus(focused); });
   FormCreate();
 }
 
 TForm1::~TForm1() {
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
-  ui::SetFocusObserver(nullptr);
 }
 
 void TForm1::CreateFrame() {
-  const UINT dpi = ui::DpiOf(hwnd_);
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  statusBar_ = &controls_.Add(std::make_unique<ui::StatusBar>(L"StatusBar", hwnd_));
-  statusBar_->align = ui::Align::Bottom;
-  panel1_ = &controls_.Add(std::make_unique<ui::Panel>(L"Panel1", hwnd_, client, kFormColour));
-  panel1_->align = ui::Align::Client;
+  const RECT none{0, 0, 0, 0};  // every control is placed from its design when it is added
+  statusBar_ = &controls_.Add(std::make_unique<ui::StatusBar>(L"StatusBar", hwnd_), {.align = ui::Align::Bottom});
+  panel1_ = &controls_.Add(std::make_unique<ui::Panel>(L"Panel1", hwnd_, none, kFormColour), {.align = ui::Align::Client});
 
   BuildHeader(*this);
   Get<ui::Panel>(L"Panel2").align = ui::Align::Top;
 
-  const RECT menuRect{0, 0, ui::Scale(kMenuOpenedWidth, dpi), ui::Scale(400, dpi)};
-  sv_ = &controls_.Add(std::make_unique<ui::SplitView>(L"SV", panel1_->Handle(), menuRect, kMenuOpenedWidth,
-                                                       kMenuCompactWidth));
-  sv_->align = ui::Align::Left;
-  const RECT buttonsRect{ui::Scale(-7, dpi), ui::Scale(-20, dpi), ui::Scale(-7 + 147, dpi), ui::Scale(-20 + 351, dpi)};
-  categoryButtons_ = &controls_.Add(std::make_unique<ui::CategoryButtons>(L"CategoryButtons1", sv_->Handle(), buttonsRect));
-  categoryButtons_->SetCaptionFont(ui::GetFont(kMenuFont, dpi));
-  categoryButtons_->SetDesign({-7, -20, 147, 351});
-  categoryButtons_->SetFontSpec(kMenuFont);
+  sv_ = &controls_.Add(std::make_unique<ui::SplitView>(L"SV", panel1_->Handle(), none, kMenuOpenedWidth, kMenuCompactWidth),
+                       {.design = {0, 0, kMenuOpenedWidth, 400}, .align = ui::Align::Left});
+  categoryButtons_ = &controls_.Add(std::make_unique<ui::CategoryButtons>(L"CategoryButtons1", sv_->Handle(), none),
+                                    {.design = {-7, -20, 147, 351}, .font = kMenuFont});
   std::vector<ui::CategoryButtons::Item> items;
   for (size_t i = 0; i < std::size(kMenuActions); ++i)
     items.push_back({kMenuActions[i].caption, kMenuActions[i].icon, [this, i] { ExecuteAction(i); }});
   categoryButtons_->SetItems(std::move(items));
   BuildMenuLinks(*this);
 
-  pageControl1_ = &controls_.Add(std::make_unique<ui::PageControl>(L"PageControl1", panel1_->Handle(), RECT{0, 0, 10, 10},
-                                                                   ui::PageControl::Tabs::Hidden, kPageColour));
-  pageControl1_->align = ui::Align::Client;
+  pageControl1_ = &controls_.Add(
+      std::make_unique<ui::PageControl>(L"PageControl1", panel1_->Handle(), none, ui::PageControl::Tabs::Hidden, kPageColour),
+      {.align = ui::Align::Client});
   Relayout();
-  for (const MainPage& page : kMainPages) controls_.Register(pageControl1_->AddPage(page.component, page.caption));
+  for (const ui::PageSpec& page : kMainPages) controls_.AddPage(*pageControl1_, page);
 }
 
 void TForm1::CreatePages() {
-  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, pageControl1_->Page(6));
+  auto page = [this](MainPage which) -> ui::TabPage& { return pageControl1_->Page(static_cast<size_t>(which)); };
+  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, page(MainPage::Log));
   jobs_->onIdle = [this] {
     if (closePending_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // handled once the handler has returned
   };
-  tools_ = std::make_unique<ToolsPage>(*this, pageControl1_->Page(3));
-  source_ = std::make_unique<media::SourcePage>(*this, pageControl1_->Page(0));
-  iso_ = std::make_unique<media::IsoPage>(*this, pageControl1_->Page(1));
-  eiCfg_ = std::make_unique<media::EiCfgPages>(*this);
-  wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this);
-  toolPages_ = std::make_unique<imaging::ToolPages>(*this);
-  vhd_ = std::make_unique<imaging::VhdPage>(*this);
-  launchers_ = std::make_unique<exec::LauncherPages>(*this);
-  cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this);
+  // The Tools page first: the pages below build on its sub-pages.
+  tools_ = std::make_unique<ToolsPage>(*this, controls_, page(MainPage::Tools));
+  source_ = std::make_unique<media::SourcePage>(*this, controls_, page(MainPage::Prepare));
+  iso_ = std::make_unique<media::IsoPage>(*this, controls_, page(MainPage::Iso));
+  eiCfg_ = std::make_unique<media::EiCfgPages>(*this, controls_);
+  wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this, controls_);
+  toolPages_ = std::make_unique<imaging::ToolPages>(*this, controls_);
+  vhd_ = std::make_unique<imaging::VhdPage>(*this, controls_);
+  launchers_ = std::make_unique<exec::LauncherPages>(*this, controls_);
+  cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this, controls_);
+  tools_->onEntered = [this] { eiCfg_->LoadTemplate(); };
+  radioButton1_ = &Get<ui::RadioButton>(L"RadioButton1");
+  radioButton2_ = &Get<ui::RadioButton>(L"RadioButton2");
+  radioButton3_ = &Get<ui::RadioButton>(L"RadioButton3");
 }
 
 void TForm1::FormCreate() {
@@ -123,12 +120,12 @@ void TForm1::FormCreate() {
     if (!platform::DirectoryExists(path)) platform::CreateFolder(path);
   }
   switch (settings_.Values().ReadInteger(FormValuePath(L"RadioButton_Checked"), 1)) {
-    case 1: Get<ui::RadioButton>(L"RadioButton1").SetChecked(true); break;
-    case 2: Get<ui::RadioButton>(L"RadioButton2").SetChecked(true); break;
-    case 3: Get<ui::RadioButton>(L"RadioButton3").SetChecked(true); break;
+    case 1: radioButton1_->SetChecked(true); break;
+    case 2: radioButton2_->SetChecked(true); break;
+    case 3: radioButton3_->SetChecked(true); break;
     default: break;
   }
-  pageControl1_->SetActivePageIndex(0);
+  ShowPage(MainPage::Prepare);
 }
 
 void TForm1::Show() {
@@ -154,9 +151,9 @@ void TForm1::FormShow() {
 void TForm1::FormClose() {
   platform::SettingsDocument& values = settings_.Values();
   const std::wstring path = FormValuePath(L"RadioButton_Checked");
-  if (Get<ui::RadioButton>(L"RadioButton1").Checked()) values.WriteInteger(path, 1);
-  if (Get<ui::RadioButton>(L"RadioButton2").Checked()) values.WriteInteger(path, 2);
-  if (Get<ui::RadioButton>(L"RadioButton3").Checked()) values.WriteInteger(path, 3);
+  if (radioButton1_->Checked()) values.WriteInteger(path, 1);
+  if (radioButton2_->Checked()) values.WriteInteger(path, 2);
+  if (radioButton3_->Checked()) values.WriteInteger(path, 3);
 }
 
 bool TForm1::ShellCopy(const std::wstring& source, const std::wstring& target) {
@@ -166,14 +163,42 @@ bool TForm1::ShellCopy(const std::wstring& source, const std::wstring& target) {
   return false;
 }
 
+void TForm1::SetStatus(const std::wstring& text) { statusBar_->SetText(text); }
+
 void TForm1::ShowError(const std::wstring& text) {
-  platform::Dialogs().Message(hwnd_, text, platform::MsgKind::Error, platform::MsgButtons::Ok);
+  ShowMessage(text, platform::MsgKind::Error, platform::MsgButtons::Ok);
 }
 
+platform::MsgResult TForm1::ShowMessage(const std::wstring& text, platform::MsgKind kind, platform::MsgButtons buttons) {
+  return platform::Dialogs().Message(hwnd_, text, kind, buttons);
+}
+
+void TForm1::ShowPage(MainPage page) { pageControl1_->SetActivePageIndex(static_cast<int>(page)); }
+
+void TForm1::ShowCpuInfo() {
+  if (cpuInfo_) cpuInfo_->ShowModal();
+}
+
+DWORD TForm1::RunWithOutput(const OutputRun& run) {
+  return jobs_->RunWithOutput(run.commandLine, run.folder, run.environment);
+}
+
+void TForm1::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
+  jobs_->RunAndWait(commandLine, folder, wait);
+}
+
+bool TForm1::LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
+  return jobs_->LaunchProgram(file, folder, parameters);
+}
+
+void TForm1::ProcessMessages() { jobs_->ProcessPendingMessages(); }
+
 std::wstring TForm1::InstallationFilesFolder() { return source_->InstallationFilesFolder(); }
-bool TForm1::FolderSourceSelected() { return Get<ui::RadioButton>(L"RadioButton3").Checked(); }
+bool TForm1::FolderSourceSelected() { return radioButton3_->Checked(); }
 
 void TForm1::imgMenuClick() { sv_->SetOpened(!sv_->Opened()); }
+
+void TForm1::JvLinkLabel6Click() { platform::ShellOpen({nullptr, L"open", appDir_ + exec::kHelpFile, L"", L"", SW_SHOW}); }
 
 void TForm1::ExecuteAction(size_t index) {
   const MenuAction& action = kMenuActions[index];
@@ -181,7 +206,7 @@ void TForm1::ExecuteAction(size_t index) {
     tools_->actToolsExecute();
     return;
   }
-  pageControl1_->SetActivePageIndex(action.pageIndex);
+  ShowPage(action.page);
 }
 
 void TForm1::Layout() {
@@ -194,8 +219,8 @@ void TForm1::SaveFormState() {
   formStateSaved_ = true;
 }
 
-void TForm1::OnFocus(HWND focused) {
-  const bool inTools = IsChild(pageControl1_->Page(3).Handle(), focused) != FALSE;
+void TForm1::OnFocusMoved(HWND focused) {
+  const bool inTools = IsChild(pageControl1_->Page(static_cast<size_t>(MainPage::Tools)).Handle(), focused) != FALSE;
   const bool entered = inTools && !focusInTools_;
   focusInTools_ = inTools;
   if (entered) ui::Fire([this] { tools_->TabSheet4Enter(); });
@@ -227,7 +252,6 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // from its design again, with fonts made for the new resolution.
       const UINT dpi = HIWORD(wParam);
       for (ui::Control* control : controls_.All()) control->ApplyDpi(dpi);
-      sv_->ApplyWidth(dpi);
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/page_host.h"
 #include "exec/jobs.h"
 #include "platform/settings_store.h"
 #include "ui/builder.h"
@@ -35,19 +36,15 @@ class ToolsPage;
 struct MenuAction {
   const wchar_t* action;
   const wchar_t* caption;
-  int pageIndex;
+  MainPage page;
   ui::Painter icon;
 };
 extern const MenuAction kMenuActions[8];
 
-// The pages of the main page control in index order.
-struct MainPage {
-  const wchar_t* component;
-  const wchar_t* caption;
-};
-extern const MainPage kMainPages[8];
+// The pages of the main page control in index order (see MainPage).
+extern const ui::PageSpec kMainPages[8];
 
-class TForm1 : public ui::CustomWindow {
+class TForm1 : public ui::CustomWindow, public PageHost {
  public:
   static constexpr int kClientWidth = 836;
   static constexpr int kClientHeight = 529;
@@ -62,8 +59,7 @@ class TForm1 : public ui::CustomWindow {
   // handler runs.
   void Show();
 
-  // Shared services of the pages.
-  const std::wstring& AppDir() const { return appDir_; }
+  // The frame's parts, for the settings store and for tests.
   ui::ControlRegistry& Controls() { return controls_; }
   template <class T>
   T& Get(std::wstring_view name) {
@@ -78,44 +74,44 @@ class TForm1 : public ui::CustomWindow {
   exec::Jobs& Jobs() { return *jobs_; }
   // The CPU-Info window, created by the application after this one.
   void SetCpuInfoWindow(sysinfo::TForm2* window) { cpuInfo_ = window; }
-  sysinfo::TForm2* CpuInfoWindow() { return cpuInfo_; }
 
-  // Running outside programs (see exec::Jobs).
+  // What the pages may use.
+  const std::wstring& AppDir() const override { return appDir_; }
+  HWND OwnerWindow() const override { return hwnd_; }
+  void SetStatus(const std::wstring& text) override;
+  void ShowError(const std::wstring& text) override;
+  platform::MsgResult ShowMessage(const std::wstring& text, platform::MsgKind kind,
+                                  platform::MsgButtons buttons) override;
+  void ShowPage(MainPage page) override;
+  void ShowCpuInfo() override;
+  bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
+  DWORD RunWithOutput(const OutputRun& run) override;
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
-    return jobs_->RunWithOutput(commandLine, folder);
+    return RunWithOutput(OutputRun{commandLine, folder, {}});
   }
-  void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
-    jobs_->RunAndWait(commandLine, folder, wait);
-  }
-  bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
-    return jobs_->LaunchProgram(file, folder, parameters);
-  }
+  void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) override;
+  bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) override;
+  void ProcessMessages() override;
+  std::wstring InstallationFilesFolder() override;
+  bool FolderSourceSelected() override;
 
   // Handlers.
   void FormCreate();
   void FormShow();
   void FormClose();
   void imgMenuClick();
-
-  // Copies with the shell; on failure the status line says the copy was cut short.
-  bool ShellCopy(const std::wstring& source, const std::wstring& target);
-  // The folder that holds (or is to hold) the installation files, as chosen on page 1.
-  std::wstring InstallationFilesFolder();
-  bool FolderSourceSelected();
-  void ProcessMessages() { jobs_->ProcessPendingMessages(); }
-  // An error box (error symbol, OK) over the main window.
-  void ShowError(const std::wstring& text);
+  void JvLinkLabel6Click();
   void ExecuteAction(size_t index);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Layout() override;
+  void OnFocusMoved(HWND focused) override;
 
  private:
   void CreateFrame();
   void CreatePages();
   void SaveFormState();
-  void OnFocus(HWND focused);
 
   std::wstring exePath_;
   std::wstring appDir_;
@@ -126,6 +122,9 @@ class TForm1 : public ui::CustomWindow {
   ui::CategoryButtons* categoryButtons_ = nullptr;
   ui::PageControl* pageControl1_ = nullptr;
   ui::StatusBar* statusBar_ = nullptr;
+  ui::RadioButton* radioButton1_ = nullptr;
+  ui::RadioButton* radioButton2_ = nullptr;
+  ui::RadioButton* radioButton3_ = nullptr;
   std::unique_ptr<exec::Jobs> jobs_;
   std::unique_ptr<ToolsPage> tools_;
   std::unique_ptr<media::SourcePage> source_;

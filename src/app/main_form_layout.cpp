@@ -4,21 +4,21 @@
 
 namespace app {
 
-const MainPage kMainPages[8] = {
+const ui::PageSpec kMainPages[8] = {
     {L"TabSheet1", L"1. Vorbereitungen"}, {L"tabISO", L"2a. ISO-Datei"},   {L"TabSheet3", L"2b. USB-Stick"},
     {L"TabSheet4", L"Tools"},             {L"tabDownloads", L"Downloads"}, {L"tabUpdates", L"Updates"},
     {L"TabSheet2", L"Log ansehen"},       {L"TabSheet11", L"Setup-Medium"},
 };
 
 const MenuAction kMenuActions[8] = {
-    {L"actPrepare", L"Vorbereitungen", 0, DrawPrepareIcon},
-    {L"actISO", L"ISO-Datei", 1, DrawIsoIcon},
-    {L"actUSB", L"USB-Stick", 2, DrawUsbIcon},
-    {L"actUpdates", L"Updates", 5, DrawUpdatesIcon},
-    {L"actDownloads", L"Downloads", 4, DrawDownloadsIcon},
-    {L"actSetup", L"Setup-Medium", 7, DrawSetupIcon},
-    {L"actTools", L"Tools", 3, DrawToolsIcon},
-    {L"actLog", L"Log", 6, DrawLogIcon},
+    {L"actPrepare", L"Vorbereitungen", MainPage::Prepare, DrawPrepareIcon},
+    {L"actISO", L"ISO-Datei", MainPage::Iso, DrawIsoIcon},
+    {L"actUSB", L"USB-Stick", MainPage::Usb, DrawUsbIcon},
+    {L"actUpdates", L"Updates", MainPage::Updates, DrawUpdatesIcon},
+    {L"actDownloads", L"Downloads", MainPage::Downloads, DrawDownloadsIcon},
+    {L"actSetup", L"Setup-Medium", MainPage::Setup, DrawSetupIcon},
+    {L"actTools", L"Tools", MainPage::Tools, DrawToolsIcon},
+    {L"actLog", L"Log", MainPage::Log, DrawLogIcon},
 };
 
 namespace {
@@ -46,7 +46,8 @@ const ui::ControlRow<TForm1> kHeaderRows[] = {
 
 const ui::ControlRow<TForm1> kMenuRows[] = {
     {{.kind = Kind::LinkLabel, .name = L"JvLinkLabel6", .parent = L"SV", .x = 6, .y = 356, .w = 41, .h = 20,
-      .text = L"Hilfe", .font = kHelpFont, .colour = kWhite, .background = kBlack}},
+      .text = L"Hilfe", .font = kHelpFont, .colour = kWhite, .background = kBlack},
+     &TForm1::JvLinkLabel6Click},
 };
 
 }  // namespace

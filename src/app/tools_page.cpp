@@ -1,10 +1,8 @@
 #include "app/tools_page.h"
 
 #include "app/app_paths.h"
-#include "app/main_form.h"
 #include "app/pictures.h"
 #include "app/tools_menu.h"
-#include "platform/file_system.h"
 #include "ui/dpi.h"
 
 namespace app {
@@ -29,20 +27,13 @@ constexpr COLORREF kPageColour = RGB(255, 255, 255);
 
 }  // namespace
 
-ToolsPage::ToolsPage(TForm1& form, ui::TabPage& tabSheet4) : form_(form) {
-  ui::ControlRegistry& controls = form.Controls();
-  const UINT dpi = ui::DpiOf(tabSheet4.Handle());
-  auto scaled = [dpi](int x, int y, int w, int h) {
-    return RECT{ui::Scale(x, dpi), ui::Scale(y, dpi), ui::Scale(x + w, dpi), ui::Scale(y + h, dpi)};
-  };
-
-  pageControl2_ = &controls.Add(std::make_unique<ui::PageControl>(L"PageControl2", tabSheet4.Handle(),
-                                                                  scaled(3, 4, 686, 496), ui::PageControl::Tabs::Hidden,
-                                                                  kPageColour));
-  pageControl2_->SetDesign({3, 4, 686, 496});
+ToolsPage::ToolsPage(PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4) : host_(host) {
+  const RECT none{0, 0, 0, 0};
+  pageControl2_ = &controls.Add(
+      std::make_unique<ui::PageControl>(L"PageControl2", tabSheet4.Handle(), none, ui::PageControl::Tabs::Hidden, kPageColour),
+      {.design = {3, 4, 686, 496}});
   for (const ToolsSubPage& sub : kToolsSubPages) {
-    ui::TabPage& page = pageControl2_->AddPage(sub.component, sub.caption);
-    controls.Register(page);
+    ui::TabPage& page = controls.AddPage(*pageControl2_, {sub.component, sub.caption});
     const ui::ControlRow<ToolsPage> backIcon[] = {
         {{.kind = ui::Kind::Picture, .name = sub.backIcon, .x = sub.iconX, .y = sub.iconY, .w = 47, .h = 48,
           .flags = ui::kHandCursor, .picture = DrawBackIcon},
@@ -53,11 +44,10 @@ ToolsPage::ToolsPage(TForm1& form, ui::TabPage& tabSheet4) : form_(form) {
   pageControl2_->Page(7).onShow = [this] { TabSheet15Show(); };
   pageControl2_->SetActivePageIndex(kDeclaredSubPage);
 
-  menuPanel_ = &controls.Add(std::make_unique<ui::Panel>(L"pnlToolsMenu", tabSheet4.Handle(), RECT{0, 0, 10, 10},
-                                                         kPageColour));
-  menuPanel_->align = ui::Align::Client;
-  htLabel_ = &controls.Add(std::make_unique<ui::LinkList>(L"HtLabel1", menuPanel_->Handle(), RECT{0, 0, 10, 10}));
-  htLabel_->align = ui::Align::Client;
+  menuPanel_ = &controls.Add(std::make_unique<ui::Panel>(L"pnlToolsMenu", tabSheet4.Handle(), none, kPageColour),
+                             {.align = ui::Align::Client});
+  htLabel_ = &controls.Add(std::make_unique<ui::LinkList>(L"HtLabel1", menuPanel_->Handle(), none),
+                           {.align = ui::Align::Client});
   htLabel_->onUrlClick = [this](const std::wstring& href) { HtLabel1UrlClick(href); };
   htLabel_->SetText(L"HtLabel1");
   // The menu lies above the sub-pages and hides them while it is shown.
@@ -75,28 +65,25 @@ void ToolsPage::actToolsExecute() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   menuPanel_->Relayout();  // the label fills the panel again
   menuPanel_->SetVisible(true);
-  form_.PageControl1().SetActivePageIndex(3);
-  LoadEiTemplate();
+  host_.ShowPage(MainPage::Tools);
+  if (onEntered) onEntered();
 }
 
 void ToolsPage::HtLabel1UrlClick(const std::wstring& href) {
   for (const ToolsLink& link : kToolsLinks) {
     if (href == link.key) {
-      form_.PageControl1().SetActivePageIndex(3);
+      host_.ShowPage(MainPage::Tools);
       pageControl2_->SetActivePageIndex(link.subPage);
     }
   }
   menuPanel_->SetVisible(false);
-  LoadEiTemplate();
+  if (onEntered) onEntered();
 }
 
 void ToolsPage::Image2Click() { menuPanel_->SetVisible(true); }
 
-void ToolsPage::TabSheet4Enter() { LoadEiTemplate(); }
-
-void ToolsPage::LoadEiTemplate() {
-  const std::wstring path = form_.AppDir() + kEiTemplateFile;
-  if (platform::FileExists(path)) form_.Get<ui::Memo>(L"memEi").SetLines(platform::ReadTextLines(path));
+void ToolsPage::TabSheet4Enter() {
+  if (onEntered) onEntered();
 }
 
 }  // namespace app

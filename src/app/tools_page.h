@@ -3,11 +3,10 @@
 // every sub-page that returns to the list.
 #include <string>
 
+#include "app/page_host.h"
 #include "ui/builder.h"
 
 namespace app {
-
-class TForm1;
 
 struct ToolsSubPage {
   const wchar_t* component;
@@ -19,22 +18,23 @@ extern const ToolsSubPage kToolsSubPages[10];
 
 class ToolsPage {
  public:
-  ToolsPage(TForm1& form, ui::TabPage& tabSheet4);
+  ToolsPage(PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4);
 
   void actToolsExecute();
   void HtLabel1UrlClick(const std::wstring& href);
   void Image2Click();
   void TabSheet4Enter();
   void TabSheet15Show() {}
-  // Replaces the template editor's lines with "Tools\ei.cfg" when that file exists.
-  void LoadEiTemplate();
+  // Runs when the page is entered, its menu is shown or a sub-page is chosen from it (the
+  // ei.cfg template is read again then).
+  ui::Handler onEntered;
 
   ui::PageControl& PageControl2() { return *pageControl2_; }
   ui::Panel& pnlToolsMenu() { return *menuPanel_; }
   ui::LinkList& HtLabel1() { return *htLabel_; }
 
  private:
-  TForm1& form_;
+  PageHost& host_;
   ui::PageControl* pageControl2_ = nullptr;
   ui::Panel* menuPanel_ = nullptr;
   ui::LinkList* htLabel_ = nullptr;

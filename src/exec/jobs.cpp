@@ -21,8 +21,10 @@ Jobs::Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls
   };
 }
 
-DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
-  runner_.currentDirectory = folder;
+DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<std::wstring>& folder,
+                          const std::vector<std::wstring>& environment) {
+  if (folder) runner_.currentDirectory = *folder;
+  runner_.environment.insert(runner_.environment.end(), environment.begin(), environment.end());
   runner_.redirect = true;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.commandLine = commandLine;

@@ -4,6 +4,7 @@
 // on the status line. Waiting keeps the window live.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "exec/log_page.h"
@@ -20,10 +21,11 @@ class Jobs {
   platform::ConsoleProcess& CMD2() { return cmd2_; }
   LogPage& Log() { return *log_; }
 
-  // The console runner, redirected and hidden, in the given folder; returns when the
-  // program has ended and all its output is in the log.
-  // Returns the program's exit code.
-  DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder);
+  // The console runner, redirected and hidden, in the given folder (none: the folder of the
+  // previous run); returns the exit code when the program has ended and all its output is
+  // in the log. The environment entries are added to the runner's, which keeps them.
+  DWORD RunWithOutput(const std::wstring& commandLine, const std::optional<std::wstring>& folder,
+                      const std::vector<std::wstring>& environment = {});
   // Starts the program on the second component with its own console window and, with
   // wait, returns when it has ended.
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait);

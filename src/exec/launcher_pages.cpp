@@ -1,10 +1,8 @@
 #include "exec/launcher_pages.h"
 
-#include "app/main_form.h"
 #include "exec/launchers.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
-#include "ui/dpi.h"
 
 namespace exec {
 namespace {
@@ -140,23 +138,20 @@ ui::ControlRow<P> Link(const wchar_t* name, const wchar_t* parent, int x, int y,
 
 }  // namespace
 
-LauncherPages::LauncherPages(app::TForm1& form) : form_(form) {
-  ui::ControlRegistry& controls = form.Controls();
-  ui::BuildControls<P>(controls, form.Get<ui::TabPage>(L"TabSheet3"), *this, kUsbRows);
-  ui::BuildControls<P>(controls, form.Get<ui::TabPage>(L"TabSheet6"), *this, kEsdRows);
-  ui::BuildControls<P>(controls, form.Get<ui::TabPage>(L"Setup"), *this, kSetupRows);
-  ui::BuildControls<P>(controls, form.Get<ui::TabPage>(L"TabSheet7"), *this, kDriverBackupRows);
-  ui::BuildControls<P>(controls, form.Get<ui::TabPage>(L"tabUpdates"), *this, kUpdatesRows);
+LauncherPages::LauncherPages(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+  ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"TabSheet3"), *this, kUsbRows);
+  ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"TabSheet6"), *this, kEsdRows);
+  ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"Setup"), *this, kSetupRows);
+  ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"TabSheet7"), *this, kDriverBackupRows);
+  ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"tabUpdates"), *this, kUpdatesRows);
 
   // Downloads: an inner page control whose two tabs look like buttons.
-  ui::TabPage& downloads = form.Get<ui::TabPage>(L"tabDownloads");
-  const UINT dpi = ui::DpiOf(downloads.Handle());
-  auto& pages = controls.Add(std::make_unique<ui::PageControl>(
-      L"PageControl3", downloads.Handle(), RECT{ui::Scale(3, dpi), 0, ui::Scale(3 + 614, dpi), ui::Scale(415, dpi)},
-      ui::PageControl::Tabs::Buttons, downloads.Background()));
-  pages.SetTabFont(ui::GetFont(ui::kPageFont, dpi));
-  ui::TabPage& windows = pages.AddPage(L"TabSheet12", L"Windows-Downloads");
-  ui::TabPage& tools = pages.AddPage(L"TabSheet14", L"Tools-Download");
+  ui::TabPage& downloads = controls.Get<ui::TabPage>(L"tabDownloads");
+  auto& pages = controls.Add(std::make_unique<ui::PageControl>(L"PageControl3", downloads.Handle(), RECT{},
+                                                               ui::PageControl::Tabs::Buttons, downloads.Background()),
+                             {.design = {3, 0, 614, 415}, .font = ui::kPageFont});
+  ui::TabPage& windows = controls.AddPage(pages, {L"TabSheet12", L"Windows-Downloads"});
+  ui::TabPage& tools = controls.AddPage(pages, {L"TabSheet14", L"Tools-Download"});
   const ui::ControlRow<P> windowsRows[] = {
       {{.kind = Kind::GroupBox, .name = L"GroupBox14", .x = 3, .y = 0, .w = 560, .h = 65, .text = L"Windows 10 Download"}},
       Link(L"JvLinkLabel9", L"GroupBox14", 13, 30, 282, L"Windows 10 Media Creation Tool", &P::JvLinkLabel9Click),
@@ -186,23 +181,19 @@ LauncherPages::LauncherPages(app::TForm1& form) : form_(form) {
   };
   ui::BuildControls<P>(controls, tools, *this, toolsRows);
   pages.SetActivePageIndex(0);
-
-  form.Get<ui::Button>(L"Button6").onClick = [this] { btn_NTLiteClick(); };
-  form.Get<ui::Control>(L"JvLinkLabel6").onClick = [this] { JvLinkLabel6Click(); };
 }
 
-void LauncherPages::Launch(const wchar_t* handler) {
+void LaunchTool(app::PageHost& host, const wchar_t* handler) {
   const Launcher& launcher = LauncherFor(handler);
   const bool is64Bit = platform::Is64BitWindows();
-  form_.LaunchProgram(form_.AppDir() + (is64Bit ? launcher.program64 : launcher.program32),
-                      form_.AppDir() + (is64Bit ? launcher.folder64 : launcher.folder32), L"");
+  host.LaunchProgram(host.AppDir() + (is64Bit ? launcher.program64 : launcher.program32),
+                     host.AppDir() + (is64Bit ? launcher.folder64 : launcher.folder32), L"");
 }
 
 void LauncherPages::Open(const std::wstring& address) {
   platform::ShellOpen({nullptr, L"open", address, L"", L"", SW_SHOW});
 }
 
-void LauncherPages::JvLinkLabel6Click() { Open(form_.AppDir() + kHelpFile); }
 void LauncherPages::JvLinkLabel9Click() { Open(kWindows10DownloadUrl); }
 void LauncherPages::JvLinkLabel7Click() { Open(kWindows81DownloadUrl); }
 void LauncherPages::JvLinkLabel8Click() { Open(kWindows81EvaluationUrl); }

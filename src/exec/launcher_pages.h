@@ -1,18 +1,18 @@
 #pragma once
 // The pages whose buttons start outside utilities elevated and whose link labels open
 // download pages: "2b. USB-Stick", "Downloads", "Updates", and the Tools sub-pages
-// "ESD/UUPs-konvertieren", "Setup" and "Treiber-Backup"; also the help link.
+// "ESD/UUPs-konvertieren", "Setup" and "Treiber-Backup".
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace exec {
 
+// Starts the utility of the handler elevated, in the build for this Windows (32 or 64 bit).
+void LaunchTool(app::PageHost& host, const wchar_t* handler);
+
 class LauncherPages {
  public:
-  explicit LauncherPages(app::TForm1& form);
+  LauncherPages(app::PageHost& host, ui::ControlRegistry& controls);
 
   void btnRufusClick() { Launch(L"btnRufusClick"); }
   void btnRmPrepClick() { Launch(L"btnRmPrepClick"); }
@@ -28,9 +28,7 @@ class LauncherPages {
   void JvLinkLabel3Click() { Launch(L"JvLinkLabel3Click"); }
   void btn_WSUSClick() { Launch(L"btn_WSUSClick"); }
   void btn_WHDOWNClick() { Launch(L"btn_WHDOWNClick"); }
-  void btn_NTLiteClick() { Launch(L"btn_NTLiteClick"); }
 
-  void JvLinkLabel6Click();  // help
   void JvLinkLabel9Click();
   void JvLinkLabel7Click();
   void JvLinkLabel8Click();
@@ -39,9 +37,9 @@ class LauncherPages {
   void JvLinkLabel2Click();
 
  private:
-  void Launch(const wchar_t* handler);
+  void Launch(const wchar_t* handler) { LaunchTool(host_, handler); }
   void Open(const std::wstring& address);
-  app::TForm1& form_;
+  app::PageHost& host_;
 };
 
 }  // namespace exec

@@ -2,20 +2,19 @@
 // The DISM tools: where they lie, whether they are there, and fetching them on demand.
 #include <string>
 
-namespace app {
-class TForm1;
-}
+#include "app/page_host.h"
+
 namespace ui {
 class Button;
 }
 
 namespace imaging {
 
-std::wstring DismExePath(app::TForm1& form);
-bool DismExeExists(app::TForm1& form);
+std::wstring DismExePath(app::PageHost& host);
+bool DismExeExists(app::PageHost& host);
 // Makes sure the architecture's dism.exe is there, downloading it after asking. False when
 // the caller must end. The capture button, when given, is disabled for the download and
 // enabled again when it fails.
-bool EnsureDismTools(app::TForm1& form, ui::Button* captureButton);
+bool EnsureDismTools(app::PageHost& host, ui::Button* captureButton);
 
 }  // namespace imaging

@@ -1,9 +1,8 @@
 #include "imaging/tool_pages.h"
 
-#include "app/main_form.h"
+#include "exec/launcher_pages.h"
 #include "imaging/dism_tools.h"
 #include "imaging/imaging_commands.h"
-#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 
@@ -20,7 +19,8 @@ const ui::ControlRow<ToolPages> kSetupMediumRows[] = {
               L"Festplatte.",
       .flags = ui::kWordWrap}},
     {{.kind = Kind::Button, .name = L"Button6", .parent = L"GroupBox25", .x = 163, .y = 109, .w = 217, .h = 33,
-      .text = L"NTlite starten", .flags = ui::kShield}},
+      .text = L"NTlite starten", .flags = ui::kShield},
+     &ToolPages::btn_NTLiteClick},
     {{.kind = Kind::Label, .name = L"Label7", .parent = L"GroupBox25", .x = 19, .y = 159, .w = 427, .h = 38,
       .text = L"Sollte NTLite die WIM-Datei nicht laden können (Fehler 18), installieren Sie wimmount.sys.",
       .flags = ui::kWordWrap}},
@@ -56,50 +56,51 @@ const ui::ControlRow<ToolPages> kUpdateRepairRows[] = {
 
 }  // namespace
 
-ToolPages::ToolPages(app::TForm1& form) : form_(form) {
-  ui::BuildControls<ToolPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet11"), *this, kSetupMediumRows);
-  ui::BuildControls<ToolPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet10"), *this, kEasyDismRows);
-  ui::BuildControls<ToolPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet13"), *this, kUpdateRepairRows);
+ToolPages::ToolPages(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+  ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet11"), *this, kSetupMediumRows);
+  ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet10"), *this, kEasyDismRows);
+  ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet13"), *this, kUpdateRepairRows);
 }
 
+void ToolPages::btn_NTLiteClick() { exec::LaunchTool(host_, L"btn_NTLiteClick"); }
+
 void ToolPages::btnWimmountClick() {
-  if (!EnsureDismTools(form_, nullptr)) return;
+  if (!EnsureDismTools(host_, nullptr)) return;
   const bool is64Bit = platform::Is64BitWindows();
-  const std::wstring folder = DismFolder(form_.AppDir(), is64Bit);
+  const std::wstring folder = DismFolder(host_.AppDir(), is64Bit);
   const std::wstring installer = folder + L"WimMountInstall.exe";
   if (!platform::FileExists(installer)) return;
   if (is64Bit) {
     // The box only follows a start the shell accepted.
-    if (!form_.LaunchProgram(installer, folder, L"/install")) return;
+    if (!host_.LaunchProgram(installer, folder, L"/install")) return;
   } else {
-    form_.RunAndWait(installer + L" /install", folder, true);
+    host_.RunAndWait(installer + L" /install", folder, true);
   }
-  platform::Dialogs().Message(form_.Handle(), kWimmountInstalled, platform::MsgKind::Information,
-                              platform::MsgButtons::Ok);
+  host_.ShowMessage(kWimmountInstalled, platform::MsgKind::Information, platform::MsgButtons::Ok);
 }
 
 void ToolPages::btnEasyDismClick() {
-  if (!EnsureDismTools(form_, nullptr)) return;
-  const std::wstring& appDir = form_.AppDir();
+  if (!EnsureDismTools(host_, nullptr)) return;
+  const std::wstring& appDir = host_.AppDir();
   const std::wstring copy = appDir + kEasyDismCopy;
   if (!platform::DirectoryExists(copy)) platform::CreateFolder(copy);
   if (!platform::FileExists(copy + L"\\dism.exe")) {
-    if (!platform::DirectoryExists(copy)) return form_.ShowError(EasyDismFolderMissingMessage(appDir));
+    if (!platform::DirectoryExists(copy)) return host_.ShowError(EasyDismFolderMissingMessage(appDir));
     const bool is64Bit = platform::Is64BitWindows();
     const std::wstring source = DismFolder(appDir, is64Bit);
-    if (!platform::FileExists(source + L"dism.exe")) return form_.ShowError(ArchitectureDismMissingMessage(source + L"dism.exe"));
+    if (!platform::FileExists(source + L"dism.exe")) return host_.ShowError(ArchitectureDismMissingMessage(source + L"dism.exe"));
     // The tools go into the folder made above, where Easy-DISM looks for them.
-    form_.ShellCopy(source + L"*", copy);
+    host_.ShellCopy(source + L"*", copy);
   }
   const std::wstring program =
       appDir + kEasyDismFolder + (platform::Is64BitWindows() ? L"Easy_DISM_x64.exe" : L"Easy_DISM_x86.exe");
-  form_.LaunchProgram(program, appDir + kEasyDismFolder, L"");
+  host_.LaunchProgram(program, appDir + kEasyDismFolder, L"");
 }
 
 void ToolPages::btnUpdateRepairClick() {
-  const std::wstring& appDir = form_.AppDir();
-  if (!platform::FileExists(appDir + kUpdateScript)) return form_.ShowError(UpdateScriptMissingMessage(appDir));
-  form_.LaunchProgram(L"cmd.exe", appDir + kUpdateScriptFolder, L"/c " + appDir + kUpdateScript);
+  const std::wstring& appDir = host_.AppDir();
+  if (!platform::FileExists(appDir + kUpdateScript)) return host_.ShowError(UpdateScriptMissingMessage(appDir));
+  host_.LaunchProgram(L"cmd.exe", appDir + kUpdateScriptFolder, L"/c " + appDir + kUpdateScript);
 }
 
 }  // namespace imaging

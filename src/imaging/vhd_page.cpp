@@ -1,9 +1,7 @@
 #include "imaging/vhd_page.h"
 
-#include "app/main_form.h"
 #include "imaging/imaging_commands.h"
 #include "platform/dialogs.h"
-#include "platform/error_report.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
 #include "platform/scope_exit.h"
@@ -40,9 +38,13 @@ const ui::ControlRow<VhdPage> kRows[] = {
 
 }  // namespace
 
-VhdPage::VhdPage(app::TForm1& form) : form_(form) {
-  ui::BuildControls<VhdPage>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet15"), *this, kRows);
-  form.Get<ui::RadioButton>(L"rdDynamic").SetChecked(true);
+VhdPage::VhdPage(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+  ui::BuildControls<VhdPage>(controls, controls.Get<ui::TabPage>(L"TabSheet15"), *this, kRows);
+  size_ = &controls.Get<ui::Edit>(L"edtVHDSize");
+  target_ = &controls.Get<ui::Edit>(L"edtVHDTarget");
+  fixed_ = &controls.Get<ui::RadioButton>(L"rdFixed");
+  create_ = &controls.Get<ui::Button>(L"btnCreateVHD");
+  controls.Get<ui::RadioButton>(L"rdDynamic").SetChecked(true);
 }
 
 void VhdPage::btnSaveVHDClick() {
@@ -51,34 +53,31 @@ void VhdPage::btnSaveVHDClick() {
   platform::FileDialogRequest request;
   request.filter = kVhdFilter;
   request.initialPath = std::wstring(windows).substr(0, 3);
-  const auto chosen = platform::Dialogs().SaveFile(form_.Handle(), request);
+  const auto chosen = platform::Dialogs().SaveFile(host_.OwnerWindow(), request);
   if (!chosen) return;
-  if (platform::FileExists(*chosen)) throw platform::AppError(kVhdTargetExists);
-  form_.Get<ui::Control>(L"edtVHDTarget").SetText(*chosen);
+  if (platform::FileExists(*chosen)) return host_.ShowError(kVhdTargetExists);
+  target_->SetText(*chosen);
 }
 
 void VhdPage::btnCreateVHDClick() {
-  ui::Button& button = form_.Get<ui::Button>(L"btnCreateVHD");
-  button.SetEnabled(false);
-  const platform::ScopeExit enableAgain([&button] { button.SetEnabled(true); });
+  create_->SetEnabled(false);
+  const platform::ScopeExit enableAgain([this] { create_->SetEnabled(true); });
 
-  ui::Control& targetField = form_.Get<ui::Control>(L"edtVHDTarget");
-  const std::wstring target = TrimBlanks(targetField.Text());
-  targetField.SetText(target);
-  const bool fixedSize = form_.Get<ui::RadioButton>(L"rdFixed").Checked();
+  const std::wstring target = TrimBlanks(target_->Text());
+  target_->SetText(target);
+  const bool fixedSize = fixed_->Checked();
   const std::wstring drivePart = VhdDrivePart(target);
   const std::wstring fileName = VhdFileName(target);
   // The user runs the batch file with administrator rights: nothing typed may add commands.
-  const auto size = VhdSize(form_.Get<ui::Control>(L"edtVHDSize").Text());
-  if (!size) return form_.ShowError(kVhdSizeInvalid);
-  if (!VhdFileNameUsable(fileName)) return form_.ShowError(kVhdNameInvalid);
+  const auto size = VhdSize(size_->Text());
+  if (!size) return host_.ShowError(kVhdSizeInvalid);
+  if (!VhdFileNameUsable(fileName)) return host_.ShowError(kVhdNameInvalid);
 
-  const std::wstring& appDir = form_.AppDir();
+  const std::wstring& appDir = host_.AppDir();
   platform::WriteTextLines(appDir + L"VHD.bat", VhdScriptLines(*size, fileName, fixedSize));
-  form_.StatusBar().SetText(appDir + L"VHD.bat erstellt");
-  platform::Dialogs().Message(form_.Handle(), VhdCreatedMessage(appDir, drivePart), platform::MsgKind::Information,
-                              platform::MsgButtons::Ok);
-  platform::ShellOpen({form_.Handle(), L"open", L"explorer.exe", L"/e,/select,\"" + appDir + L"VHD.bat\"", L"",
+  host_.SetStatus(appDir + L"VHD.bat erstellt");
+  host_.ShowMessage(VhdCreatedMessage(appDir, drivePart), platform::MsgKind::Information, platform::MsgButtons::Ok);
+  platform::ShellOpen({host_.OwnerWindow(), L"open", L"explorer.exe", L"/e,/select,\"" + appDir + L"VHD.bat\"", L"",
                        SW_SHOWNORMAL});
 }
 

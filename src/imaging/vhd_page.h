@@ -1,21 +1,22 @@
 #pragma once
 // Tools sub-page "VHD erstellen": writes VHD.bat, which makes a virtual disk with diskpart.
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace imaging {
 
 class VhdPage {
  public:
-  explicit VhdPage(app::TForm1& form);
+  VhdPage(app::PageHost& host, ui::ControlRegistry& controls);
   void btnSaveVHDClick();
   void btnCreateVHDClick();
 
  private:
-  app::TForm1& form_;
+  app::PageHost& host_;
+  ui::Edit* size_ = nullptr;        // edtVHDSize
+  ui::Edit* target_ = nullptr;      // edtVHDTarget
+  ui::RadioButton* fixed_ = nullptr;  // rdFixed
+  ui::Button* create_ = nullptr;    // btnCreateVHD
 };
 
 }  // namespace imaging

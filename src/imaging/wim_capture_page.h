@@ -1,21 +1,23 @@
 #pragma once
 // Tools sub-page "WIM erfassen": captures a drive into a WIM file with DISM.
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace imaging {
 
 class WimCapturePage {
  public:
-  explicit WimCapturePage(app::TForm1& form);
+  WimCapturePage(app::PageHost& host, ui::ControlRegistry& controls);
   void btnWimCaptureClick();
 
  private:
   void Fail(const std::wstring& text);
-  app::TForm1& form_;
+  app::PageHost& host_;
+  ui::DriveList* sourceDrive_ = nullptr;  // drvSource
+  ui::PickerEdit* wimFile_ = nullptr;     // edtWIMFile
+  ui::ComboBox* compression_ = nullptr;   // ComboBox1
+  ui::Edit* imageName_ = nullptr;         // edtName
+  ui::Button* capture_ = nullptr;         // btnWimCapture
 };
 
 }  // namespace imaging

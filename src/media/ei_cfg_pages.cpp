@@ -1,7 +1,6 @@
 #include "media/ei_cfg_pages.h"
 
 #include "app/app_paths.h"
-#include "app/main_form.h"
 #include "media/media_commands.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
@@ -34,57 +33,63 @@ const ui::ControlRow<EiCfgPages> kSourcesRows[] = {
 
 }  // namespace
 
-EiCfgPages::EiCfgPages(app::TForm1& form) : form_(form) {
-  ui::BuildControls<EiCfgPages>(form.Controls(), form.Get<ui::TabPage>(L"TabSheet5"), *this, kTemplateRows);
-  ui::TabPage& sourcesPage = form.Get<ui::TabPage>(L"TabSheet8");
-  ui::BuildControls<EiCfgPages>(form.Controls(), sourcesPage, *this, kSourcesRows);
+EiCfgPages::EiCfgPages(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+  ui::BuildControls<EiCfgPages>(controls, controls.Get<ui::TabPage>(L"TabSheet5"), *this, kTemplateRows);
+  ui::TabPage& sourcesPage = controls.Get<ui::TabPage>(L"TabSheet8");
+  ui::BuildControls<EiCfgPages>(controls, sourcesPage, *this, kSourcesRows);
   sourcesPage.onShow = [this] { TabSheet8Show(); };
+  templateLines_ = &controls.Get<ui::Memo>(L"memEi");
+  sourcesLines_ = &controls.Get<ui::Memo>(L"memEiSources");
 }
 
-void ApplyEiCfgChoice(app::TForm1& form, int choice, const std::wstring& mediumEiCfg) {
+void ApplyEiCfgChoice(app::PageHost& host, int choice, const std::wstring& mediumEiCfg) {
   if (choice == 0) {
-    form.ShellCopy(form.AppDir() + app::kEiTemplateFile, mediumEiCfg);
+    host.ShellCopy(host.AppDir() + app::kEiTemplateFile, mediumEiCfg);
   } else if (choice == 1) {
     if (platform::FileExists(mediumEiCfg)) platform::RecycleFile(mediumEiCfg);
   }
 }
 
 std::wstring EiCfgPages::SourcesEiCfgPath() {
-  const std::wstring path = SourcesEiCfgText(form_.InstallationFilesFolder());
+  const std::wstring path = SourcesEiCfgText(host_.InstallationFilesFolder());
   return platform::FileExists(path) ? path : std::wstring();
 }
 
 std::wstring EiCfgPages::SourcesFolderPath() {
-  const std::wstring path = SourcesFolderText(form_.InstallationFilesFolder());
+  const std::wstring path = SourcesFolderText(host_.InstallationFilesFolder());
   return platform::DirectoryExists(path) ? path : std::wstring();
 }
 
+void EiCfgPages::LoadTemplate() {
+  const std::wstring path = host_.AppDir() + app::kEiTemplateFile;
+  if (platform::FileExists(path)) templateLines_->SetLines(platform::ReadTextLines(path));
+}
+
 void EiCfgPages::btnSaveEiClick() {
-  platform::WriteTextLines(form_.AppDir() + app::kEiTemplateFile, form_.Get<ui::Memo>(L"memEi").Lines());
+  platform::WriteTextLines(host_.AppDir() + app::kEiTemplateFile, templateLines_->Lines());
 }
 
 void EiCfgPages::TabSheet8Show() {
-  ui::Memo& memo = form_.Get<ui::Memo>(L"memEiSources");
-  memo.Clear();
+  sourcesLines_->Clear();
   const std::wstring path = SourcesEiCfgPath();
-  if (!path.empty()) memo.SetLines(platform::ReadTextLines(path));
+  if (!path.empty()) sourcesLines_->SetLines(platform::ReadTextLines(path));
 }
 
 void EiCfgPages::btnEiDeleteClick() {
   const std::wstring path = SourcesEiCfgPath();
   platform::RecycleFile(path);
-  form_.StatusBar().SetText(path + L" gelöscht");
-  form_.Get<ui::Memo>(L"memEiSources").Clear();
+  host_.SetStatus(path + L" gelöscht");
+  sourcesLines_->Clear();
 }
 
 void EiCfgPages::btnEiSourcesClick() {
   const std::wstring folder = SourcesFolderPath();
   if (folder.empty()) {
-    form_.StatusBar().SetText(kSourcesFolderMissing);
+    host_.SetStatus(kSourcesFolderMissing);
     return;
   }
-  platform::WriteTextLines(folder + L"ei.cfg", form_.Get<ui::Memo>(L"memEiSources").Lines());
-  form_.StatusBar().SetText(SourcesEiCfgPath() + L" gespeichert");
+  platform::WriteTextLines(folder + L"ei.cfg", sourcesLines_->Lines());
+  host_.SetStatus(SourcesEiCfgPath() + L" gespeichert");
 }
 
 }  // namespace media

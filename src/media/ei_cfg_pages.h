@@ -3,22 +3,21 @@
 // the ei.cfg choice the ISO build applies.
 #include <string>
 
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace media {
 
 // The ISO page's choice: 0 copies the template to the medium, 1 moves the medium's file to
 // the recycle bin, 2 (and no choice) leaves it.
-void ApplyEiCfgChoice(app::TForm1& form, int choice, const std::wstring& mediumEiCfg);
+void ApplyEiCfgChoice(app::PageHost& host, int choice, const std::wstring& mediumEiCfg);
 
 class EiCfgPages {
  public:
-  explicit EiCfgPages(app::TForm1& form);
+  EiCfgPages(app::PageHost& host, ui::ControlRegistry& controls);
 
+  // The template editor: filled from "Tools\ei.cfg" when that file exists, saved back to it.
+  void LoadTemplate();
   void btnSaveEiClick();
   void TabSheet8Show();
   void btnEiDeleteClick();
@@ -30,7 +29,9 @@ class EiCfgPages {
   std::wstring SourcesFolderPath();
 
  private:
-  app::TForm1& form_;
+  app::PageHost& host_;
+  ui::Memo* templateLines_ = nullptr;  // memEi
+  ui::Memo* sourcesLines_ = nullptr;   // memEiSources
 };
 
 }  // namespace media

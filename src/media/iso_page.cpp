@@ -1,10 +1,8 @@
 #include "media/iso_page.h"
 
 #include "app/app_paths.h"
-#include "app/main_form.h"
 #include "media/ei_cfg_pages.h"
 #include "media/media_commands.h"
-#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/scope_exit.h"
 #include "platform/shell.h"
@@ -35,69 +33,69 @@ const ui::ControlRow<IsoPage> kRows[] = {
 
 }  // namespace
 
-IsoPage::IsoPage(app::TForm1& form, ui::TabPage& page) : form_(form) {
-  ui::BuildControls<IsoPage>(form.Controls(), page, *this, kRows);
-  form.Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(0);
+IsoPage::IsoPage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page) : host_(host) {
+  ui::BuildControls<IsoPage>(controls, page, *this, kRows);
+  isoFolder_ = &controls.Get<ui::PickerEdit>(L"edtTargetDirISO");
+  eiCfgChoice_ = &controls.Get<ui::RadioGroup>(L"RadioGroup1");
+  eiCfgChoice_->SetItemIndex(0);
 }
 
 bool IsoPage::CheckPreparedFiles(int choice) {
-  const std::wstring folder = form_.InstallationFilesFolder();
+  const std::wstring folder = host_.InstallationFilesFolder();
   if (!platform::FileExists(BootWimPath(folder))) {
-    form_.ShowError(FilesMissingMessage(folder));
+    host_.ShowError(FilesMissingMessage(folder));
     return false;
   }
-  if (choice == 0 && !platform::FileExists(form_.AppDir() + app::kEiTemplateFile)) {
-    form_.ShowError(kTemplateMissing);
+  if (choice == 0 && !platform::FileExists(host_.AppDir() + app::kEiTemplateFile)) {
+    host_.ShowError(kTemplateMissing);
     return false;
   }
   return true;
 }
 
 void IsoPage::btnISOClick() {
-  const std::wstring isoFolder = form_.Get<ui::Control>(L"edtTargetDirISO").Text();
+  const std::wstring isoFolder = isoFolder_->Text();
   // A quotation mark would end a quoted path on the tools' command lines.
-  if (ContainsQuote(form_.InstallationFilesFolder()) || ContainsQuote(isoFolder)) {
-    form_.ShowError(kBadTargetFolder);
+  if (ContainsQuote(host_.InstallationFilesFolder()) || ContainsQuote(isoFolder)) {
+    host_.ShowError(kBadTargetFolder);
     return;
   }
-  const int choice = form_.Get<ui::RadioGroup>(L"RadioGroup1").ItemIndex();
+  const int choice = eiCfgChoice_->ItemIndex();
   if (!CheckPreparedFiles(choice)) return;
-  const std::wstring filesFolder = form_.InstallationFilesFolder();
-  ApplyEiCfgChoice(form_, choice, MediumEiCfgPath(filesFolder));
-  if (!platform::FileExists(MkisofsPath(form_.AppDir()))) {
-    form_.ShowError(MkisofsMissingMessage(form_.AppDir()));
+  const std::wstring filesFolder = host_.InstallationFilesFolder();
+  ApplyEiCfgChoice(host_, choice, MediumEiCfgPath(filesFolder));
+  if (!platform::FileExists(MkisofsPath(host_.AppDir()))) {
+    host_.ShowError(MkisofsMissingMessage(host_.AppDir()));
     return;
   }
   if (!platform::DirectoryExists(filesFolder)) {
-    form_.ShowError(kBadTargetFolder);
+    host_.ShowError(kBadTargetFolder);
     return;
   }
   // The tools run in the ISO folder: a missing one is made first, with its parents.
   if (!platform::CreateFolders(isoFolder)) {
-    form_.ShowError(kIsoFolderNotCreated);
+    host_.ShowError(kIsoFolderNotCreated);
     return;
   }
-  form_.StatusBar().SetText(kBuildingIso);
-  form_.PageControl1().SetActivePageIndex(6);
-  form_.ProcessMessages();
+  host_.SetStatus(kBuildingIso);
+  host_.ShowPage(app::MainPage::Log);
+  host_.ProcessMessages();
 
   // The end step runs in any case, also when a tool cannot be started.
   bool built = false;
   const platform::ScopeExit endStep([this, &built] {
-    form_.StatusBar().SetText(built ? kIsoDone : kIsoFailed);
-    form_.PageControl1().SetActivePageIndex(1);
+    host_.SetStatus(built ? kIsoDone : kIsoFailed);
+    host_.ShowPage(app::MainPage::Iso);
   });
   built = BuildImage(filesFolder, isoFolder);
 }
 
 bool IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder) {
   const unsigned long long started = platform::Now();
-  platform::ConsoleProcess& runner = form_.Jobs().JvCreateProcess1();
-  runner.environment.push_back(L"CYGWIN=nodosfilewarning");
-  form_.RunWithOutput(ToupperCommand(form_.AppDir(), filesFolder), isoFolder);
+  // The tools are Cygwin programs; the entry stops their warning about Windows paths.
+  host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, {L"CYGWIN=nodosfilewarning"}});
   const DWORD exitCode =
-      form_.RunWithOutput(MkisofsCommand(form_.AppDir(), form_.FolderSourceSelected(), isoFolder, filesFolder),
-                          isoFolder);
+      host_.RunWithOutput({MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder), isoFolder});
   // The image must be new: an older one from an earlier build does not count. Two seconds
   // of slack cover file systems that keep coarse times.
   constexpr unsigned long long kSlack = 2ull * 10'000'000;
@@ -106,12 +104,12 @@ bool IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& is
 }
 
 void IsoPage::btnOpenInExplClick() {
-  const std::wstring isoFolder = form_.Get<ui::Control>(L"edtTargetDirISO").Text();
+  const std::wstring isoFolder = isoFolder_->Text();
   if (ContainsQuote(isoFolder)) {  // it goes between quotation marks on Explorer's command line
-    form_.ShowError(kBadTargetFolder);
+    host_.ShowError(kBadTargetFolder);
     return;
   }
-  platform::ShellOpen({form_.Handle(), L"open", L"explorer.exe", ExplorerParameters(isoFolder), L"", SW_SHOWNORMAL});
+  platform::ShellOpen({host_.OwnerWindow(), L"open", L"explorer.exe", ExplorerParameters(isoFolder), L"", SW_SHOWNORMAL});
 }
 
 }  // namespace media

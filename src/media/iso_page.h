@@ -1,16 +1,13 @@
 #pragma once
 // Page "2a. ISO-Datei": builds the bootable image from the installation files.
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace media {
 
 class IsoPage {
  public:
-  IsoPage(app::TForm1& form, ui::TabPage& page);
+  IsoPage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page);
 
   // The checks before a build; shows its own message and returns false on the first failure.
   bool CheckPreparedFiles(int choice);
@@ -20,7 +17,9 @@ class IsoPage {
  private:
   // Runs the two tools; true when mkisofs ended well and made a new image.
   bool BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder);
-  app::TForm1& form_;
+  app::PageHost& host_;
+  ui::PickerEdit* isoFolder_ = nullptr;  // edtTargetDirISO
+  ui::RadioGroup* eiCfgChoice_ = nullptr;  // RadioGroup1
 };
 
 }  // namespace media

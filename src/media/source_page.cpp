@@ -1,9 +1,7 @@
 #include "media/source_page.h"
 
-#include "app/main_form.h"
 #include "media/delete_guard.h"
 #include "media/media_commands.h"
-#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/scope_exit.h"
 
@@ -46,45 +44,49 @@ bool TrimmedEmpty(const std::wstring& text) { return text.find_first_not_of(L" \
 
 }  // namespace
 
-SourcePage::SourcePage(app::TForm1& form, ui::TabPage& page) : form_(form) {
-  ui::BuildControls<SourcePage>(form.Controls(), page, *this, kRows);
+SourcePage::SourcePage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page) : host_(host) {
+  ui::BuildControls<SourcePage>(controls, page, *this, kRows);
+  dvdSource_ = &controls.Get<ui::RadioButton>(L"RadioButton1");
+  isoSource_ = &controls.Get<ui::RadioButton>(L"RadioButton2");
+  folderSource_ = &controls.Get<ui::RadioButton>(L"RadioButton3");
+  dvdDrive_ = &controls.Get<ui::DriveList>(L"JvDriveCombo1");
+  isoFile_ = &controls.Get<ui::PickerEdit>(L"edtISOFolder");
+  sourceFolder_ = &controls.Get<ui::PickerEdit>(L"edtFileFolder");
+  targetFolder_ = &controls.Get<ui::PickerEdit>(L"edtTargetDirFiles");
+  start_ = &controls.Get<ui::Button>(L"btnStart");
 }
 
 void SourcePage::EnableCopy(bool enabled) {
-  form_.Get<ui::Control>(L"edtTargetDirFiles").SetEnabled(enabled);
-  form_.Get<ui::Button>(L"btnStart").SetEnabled(enabled);
+  targetFolder_->SetEnabled(enabled);
+  start_->SetEnabled(enabled);
 }
 
 void SourcePage::RadioButton1Click() { EnableCopy(true); }
 void SourcePage::RadioButton2Click() { EnableCopy(true); }
 void SourcePage::RadioButton3Click() { EnableCopy(false); }
 
-std::wstring SourcePage::Text(const wchar_t* control) { return form_.Get<ui::Control>(control).Text(); }
-
 std::wstring SourcePage::InstallationFilesFolder() {
-  return form_.Get<ui::RadioButton>(L"RadioButton3").Checked() ? Text(L"edtFileFolder") : Text(L"edtTargetDirFiles");
+  return folderSource_->Checked() ? sourceFolder_->Text() : targetFolder_->Text();
 }
 
 bool SourcePage::TargetUsable(const std::wstring& target) {
   // An empty field would make every path relative to the current drive, and a quotation
   // mark would end a quoted path on 7-Zip's command line.
-  const bool isoSource = form_.Get<ui::RadioButton>(L"RadioButton2").Checked();
-  if (TrimmedEmpty(target) || ContainsQuote(target) || (isoSource && ContainsQuote(Text(L"edtISOFolder")))) {
-    form_.ShowError(kBadTargetFolder);
+  if (TrimmedEmpty(target) || ContainsQuote(target) || (isoSource_->Checked() && ContainsQuote(isoFile_->Text()))) {
+    host_.ShowError(kBadTargetFolder);
     return false;
   }
   return true;
 }
 
 SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
-  const platform::MsgResult answer = platform::Dialogs().Message(form_.Handle(), kAskDeleteTarget,
-                                                                 platform::MsgKind::Confirmation,
-                                                                 platform::MsgButtons::YesNo);
+  const platform::MsgResult answer =
+      host_.ShowMessage(kAskDeleteTarget, platform::MsgKind::Confirmation, platform::MsgButtons::YesNo);
   if (answer != platform::MsgResult::Yes) return Answer::Declined;
   // Never empty a drive, the program folder or a folder above it, under whatever name.
-  const auto folder = FolderSafeToDelete(target, form_.AppDir());
+  const auto folder = FolderSafeToDelete(target, host_.AppDir());
   if (!folder) {
-    form_.ShowError(kBadTargetFolder);
+    host_.ShowError(kBadTargetFolder);
     return Answer::Refused;
   }
   platform::DeleteFolderTree(*folder);
@@ -92,57 +94,55 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
 }
 
 void SourcePage::btnStartClick() {
-  const std::wstring target = Text(L"edtTargetDirFiles");
+  const std::wstring target = targetFolder_->Text();
   if (!TargetUsable(target)) return;
   if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) != Answer::Deleted) return;
   PrepareFiles();
 }
 
 void SourcePage::PrepareFiles() {
-  const std::wstring target = Text(L"edtTargetDirFiles");
-  if (form_.Get<ui::RadioButton>(L"RadioButton1").Checked()) CopyDvd(target);
-  else if (form_.Get<ui::RadioButton>(L"RadioButton2").Checked()) UnpackIso(target);
+  const std::wstring target = targetFolder_->Text();
+  if (dvdSource_->Checked()) CopyDvd(target);
+  else if (isoSource_->Checked()) UnpackIso(target);
   // A folder source is used where it is.
 }
 
 void SourcePage::CopyDvd(const std::wstring& target) {
-  const wchar_t drive = form_.Get<ui::DriveList>(L"JvDriveCombo1").Drive();
+  const wchar_t drive = dvdDrive_->Drive();
   // Without a drive the check must not fall back to the root of the current drive.
   const std::wstring root = drive ? std::wstring(1, drive) + L":" : std::wstring();
   if (!drive || !platform::FileExists(root + L"\\sources\\boot.wim")) {
-    form_.ShowError(kDvdFilesMissing);
+    host_.ShowError(kDvdFilesMissing);
     return;
   }
-  ui::Button& start = form_.Get<ui::Button>(L"btnStart");
-  start.SetEnabled(false);
-  form_.StatusBar().SetText(kCopying);
-  const platform::ScopeExit enableAgain([&start] { start.SetEnabled(true); });
+  start_->SetEnabled(false);
+  host_.SetStatus(kCopying);
+  const platform::ScopeExit enableAgain([this] { start_->SetEnabled(true); });
   // A failed or cancelled copy keeps the shell copy's own report on the status line.
-  if (form_.ShellCopy(root + L"\\*", target)) form_.StatusBar().SetText(kCopyDone);
+  if (host_.ShellCopy(root + L"\\*", target)) host_.SetStatus(kCopyDone);
 }
 
 void SourcePage::UnpackIso(const std::wstring& target) {
-  const std::wstring isoFile = Text(L"edtISOFolder");
+  const std::wstring isoFile = isoFile_->Text();
   if (!platform::FileExists(isoFile)) {
-    form_.ShowError(kIsoFileMissing);
+    host_.ShowError(kIsoFileMissing);
     return;
   }
-  if (!platform::FileExists(SevenZipPath(form_.AppDir()))) {
-    platform::Dialogs().Message(form_.Handle(), kSevenZipMissing, platform::MsgKind::Plain, platform::MsgButtons::Ok);
+  if (!platform::FileExists(SevenZipPath(host_.AppDir()))) {
+    host_.ShowMessage(kSevenZipMissing, platform::MsgKind::Plain, platform::MsgButtons::Ok);
     return;
   }
   // Still there after the deletion (a locked file, say): No unpacks over the files.
   if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) == Answer::Refused) return;
   if (!platform::DirectoryExists(target)) platform::CreateFolder(target);
-  form_.StatusBar().SetText(kUnpacking);
-  form_.PageControl1().SetActivePageIndex(6);
-  form_.ProcessMessages();
+  host_.SetStatus(kUnpacking);
+  host_.ShowPage(app::MainPage::Log);
+  host_.ProcessMessages();
   // Every path on the command line is absolute: the working folder stays as it is.
-  const DWORD exitCode =
-      form_.RunWithOutput(SevenZipCommand(form_.AppDir(), isoFile, target), form_.Jobs().JvCreateProcess1().currentDirectory);
+  const DWORD exitCode = host_.RunWithOutput({.commandLine = SevenZipCommand(host_.AppDir(), isoFile, target)});
   // 7-Zip ends with 1 for warnings and 2 or more for errors that left the unpacking unfinished.
-  form_.StatusBar().SetText(exitCode >= 2 ? kUnpackFailed : kUnpackDone);
-  form_.PageControl1().SetActivePageIndex(0);
+  host_.SetStatus(exitCode >= 2 ? kUnpackFailed : kUnpackDone);
+  host_.ShowPage(app::MainPage::Prepare);
 }
 
 }  // namespace media

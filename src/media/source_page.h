@@ -1,16 +1,13 @@
 #pragma once
 // Page "1. Vorbereitungen": where the Windows installation files come from.
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace media {
 
 class SourcePage {
  public:
-  SourcePage(app::TForm1& form, ui::TabPage& page);
+  SourcePage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page);
 
   void RadioButton1Click();
   void RadioButton2Click();
@@ -31,8 +28,15 @@ class SourcePage {
   // unless the folder is one that must never be emptied.
   enum class Answer { Deleted, Declined, Refused };
   Answer AskAndDeleteTarget(const std::wstring& target);
-  std::wstring Text(const wchar_t* control);
-  app::TForm1& form_;
+  app::PageHost& host_;
+  ui::RadioButton* dvdSource_ = nullptr;     // RadioButton1
+  ui::RadioButton* isoSource_ = nullptr;     // RadioButton2
+  ui::RadioButton* folderSource_ = nullptr;  // RadioButton3
+  ui::DriveList* dvdDrive_ = nullptr;        // JvDriveCombo1
+  ui::PickerEdit* isoFile_ = nullptr;        // edtISOFolder
+  ui::PickerEdit* sourceFolder_ = nullptr;   // edtFileFolder
+  ui::PickerEdit* targetFolder_ = nullptr;   // edtTargetDirFiles
+  ui::Button* start_ = nullptr;              // btnStart
 };
 
 }  // namespace media

@@ -30,7 +30,7 @@ std::optional<std::wstring> RunFileDialog(HWND owner, const FileDialogRequest& r
   ofn.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
   ofn.lpstrDefExt = request.defaultExt.empty() ? nullptr : request.defaultExt.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!save) ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  if (!save) ofn.Flags |= OFN_PATHMUSTEXIST | (request.mustExist ? OFN_FILEMUSTEXIST : 0);
   const BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!ok) return std::nullopt;
   return std::wstring(buffer.c_str());

@@ -16,6 +16,7 @@ struct FileDialogRequest {
   std::wstring filter;        // "Description|*.ext|Description|*.*"
   std::wstring initialPath;   // file name or folder to start in
   std::wstring defaultExt;    // without the dot
+  bool mustExist = true;      // open dialog: only an existing file can be chosen
 };
 
 class DialogHost {

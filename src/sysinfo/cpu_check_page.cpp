@@ -1,7 +1,5 @@
 #include "sysinfo/cpu_check_page.h"
 
-#include "app/main_form.h"
-#include "sysinfo/cpu_info_form.h"
 
 namespace sysinfo {
 namespace {
@@ -22,12 +20,10 @@ const ui::ControlRow<CpuCheckPage> kRows[] = {
 
 }  // namespace
 
-CpuCheckPage::CpuCheckPage(app::TForm1& form) : form_(form) {
-  ui::BuildControls<CpuCheckPage>(form.Controls(), form.Get<ui::TabPage>(L"tabCPUCheck"), *this, kRows);
+CpuCheckPage::CpuCheckPage(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+  ui::BuildControls<CpuCheckPage>(controls, controls.Get<ui::TabPage>(L"tabCPUCheck"), *this, kRows);
 }
 
-void CpuCheckPage::btnCPUCheckClick() {
-  if (TForm2* window = form_.CpuInfoWindow()) window->ShowModal();
-}
+void CpuCheckPage::btnCPUCheckClick() { host_.ShowCpuInfo(); }
 
 }  // namespace sysinfo

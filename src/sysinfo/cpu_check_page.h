@@ -1,20 +1,17 @@
 #pragma once
 // Tools sub-page "CPU-Check": tells what Windows 10 needs and opens the CPU-Info window.
+#include "app/page_host.h"
 #include "ui/builder.h"
-
-namespace app {
-class TForm1;
-}
 
 namespace sysinfo {
 
 class CpuCheckPage {
  public:
-  explicit CpuCheckPage(app::TForm1& form);
+  CpuCheckPage(app::PageHost& host, ui::ControlRegistry& controls);
   void btnCPUCheckClick();
 
  private:
-  app::TForm1& form_;
+  app::PageHost& host_;
 };
 
 }  // namespace sysinfo

@@ -26,6 +26,33 @@ std::vector<Control*> ControlRegistry::All() const {
   return all;
 }
 
+void ControlRegistry::Register(Control& control) {
+  // Settings and tests address controls by name: a name given twice is a mistake in a table.
+  if (!byName_.emplace(control.Name(), &control).second)
+    throw std::logic_error("control name used twice: " + std::string(control.Name().begin(), control.Name().end()));
+}
+
+void ControlRegistry::MissingControl(std::wstring_view name) {
+  throw std::logic_error("no control of that kind named " + std::string(name.begin(), name.end()));
+}
+
+void ControlRegistry::Keep(std::unique_ptr<Control> control, const Placement& placement) {
+  Register(*control);
+  control->align = placement.align;
+  if (placement.design.w > 0 || placement.design.h > 0) control->SetDesign(placement.design);
+  if (placement.font) {
+    control->SetFontSpec(*placement.font);
+    control->ApplyFont(GetFont(*placement.font, DpiOf(control->Handle())));
+  }
+  owned_.push_back(std::move(control));
+}
+
+TabPage& ControlRegistry::AddPage(PageControl& pages, const PageSpec& page) {
+  TabPage& added = pages.AddPage(page.name, page.caption);
+  Register(added);
+  return added;
+}
+
 Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWindow& page) {
   CustomWindow* parent = &page;
   if (s.parent) {
@@ -38,121 +65,96 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
   HFONT font = GetFont(s.font, dpi);
   const COLORREF background = Or(s.background, parent->Background());
   const std::wstring name = s.name;
-  Control* made = nullptr;
+  std::unique_ptr<Control> made;
 
   switch (s.kind) {
     case Kind::Label: {
-      auto& label = registry.Add(std::make_unique<Label>(name, host, px, s.text, (s.flags & kWordWrap) != 0));
-      label.SetFont(font);
-      label.SetTextColour(Or(s.colour, RGB(0, 0, 0)));
-      if (s.w == 0) label.FitToText();
-      else if (s.flags & kWordWrap) label.GrowToWrappedText();
-      made = &label;
+      auto label = std::make_unique<Label>(name, host, px, s.text, (s.flags & kWordWrap) != 0);
+      label->SetFont(font);  // measured in its font
+      label->SetTextColour(Or(s.colour, RGB(0, 0, 0)));
+      if (s.w == 0) label->FitToText();
+      else if (s.flags & kWordWrap) label->GrowToWrappedText();
+      made = std::move(label);
       break;
     }
     case Kind::Button: {
-      auto& button = registry.Add(std::make_unique<Button>(name, host, px, s.text));
-      button.SetFont(font);
-      if (s.flags & kShield) button.SetShield(true);
-      made = &button;
+      auto button = std::make_unique<Button>(name, host, px, s.text);
+      if (s.flags & kShield) button->SetShield(true);
+      made = std::move(button);
       break;
     }
-    case Kind::Edit: {
-      auto& edit = registry.Add(std::make_unique<Edit>(name, host, px, s.text));
-      edit.SetFont(font);
-      if (s.flags & kReadOnly) SendMessageW(edit.Handle(), EM_SETREADONLY, TRUE, 0);
-      made = &edit;
+    case Kind::Edit:
+      made = std::make_unique<Edit>(name, host, px, s.text);
       break;
-    }
-    case Kind::Memo: {
-      auto& memo = registry.Add(std::make_unique<Memo>(name, host, px));
-      memo.SetFont(font);
-      if (s.flags & kReadOnly) SendMessageW(memo.Handle(), EM_SETREADONLY, TRUE, 0);
-      made = &memo;
+    case Kind::Memo:
+      made = std::make_unique<Memo>(name, host, px);
       break;
-    }
-    case Kind::RadioButton: {
-      auto& radio = registry.Add(std::make_unique<RadioButton>(name, host, px, s.text));
-      radio.SetFont(font);
-      made = &radio;
+    case Kind::RadioButton:
+      made = std::make_unique<RadioButton>(name, host, px, s.text);
       break;
-    }
     case Kind::RadioGroup: {
-      auto& group = registry.Add(std::make_unique<RadioGroup>(name, host, px, s.text, background));
-      group.SetItems(SplitItems(s.items), font);
-      made = &group;
+      auto group = std::make_unique<RadioGroup>(name, host, px, s.text, background);
+      group->SetItems(SplitItems(s.items), font);
+      made = std::move(group);
       break;
     }
     case Kind::ComboBox: {
-      auto& combo = registry.Add(std::make_unique<ComboBox>(name, host, px, true));
-      combo.SetFont(font);
-      combo.SetItems(SplitItems(s.items));
-      combo.SetText(s.text);
-      made = &combo;
+      auto combo = std::make_unique<ComboBox>(name, host, px, true);
+      combo->SetItems(SplitItems(s.items));
+      combo->SetText(s.text);
+      made = std::move(combo);
       break;
     }
     case Kind::DriveList: {
-      auto& drives = registry.Add(std::make_unique<DriveList>(name, host, px, s.drives));
-      drives.SetFont(font);
-      made = &drives;
+      std::optional<DriveList::Look> look;
+      if (s.itemHeight > 0) look = DriveList::Look{Or(s.background, GetSysColor(COLOR_WINDOW)), s.itemHeight, s.textOffset};
+      made = std::make_unique<DriveList>(name, host, px, s.drives, look);
       break;
     }
     case Kind::FileEdit:
     case Kind::FolderEdit: {
-      const auto mode = s.kind == Kind::FileEdit ? PickerEdit::Mode::OpenFile : PickerEdit::Mode::Folder;
-      auto& picker = registry.Add(std::make_unique<PickerEdit>(name, host, px, mode, s.dialogTitle, s.filter));
-      picker.SetPickerFont(font);
-      picker.SetText(s.text);
-      made = &picker;
+      const auto mode = s.kind == Kind::FolderEdit         ? PickerEdit::Mode::Folder
+                        : (s.flags & kNewFileAllowed) != 0 ? PickerEdit::Mode::OpenOrNewFile
+                                                           : PickerEdit::Mode::OpenFile;
+      auto picker = std::make_unique<PickerEdit>(name, host, px, mode, s.dialogTitle, s.filter);
+      picker->SetText(s.text);
+      made = std::move(picker);
       break;
     }
-    case Kind::GroupBox: {
-      auto& group = registry.Add(std::make_unique<GroupBox>(name, host, px, s.text, background));
-      group.SetCaptionFont(font);
-      made = &group;
+    case Kind::GroupBox:
+      made = std::make_unique<GroupBox>(name, host, px, s.text, background);
       break;
-    }
     case Kind::Panel:
-      made = &registry.Add(std::make_unique<Panel>(name, host, px, background));
+      made = std::make_unique<Panel>(name, host, px, background);
       break;
     case Kind::Picture: {
-      auto& picture = registry.Add(std::make_unique<Picture>(name, host, px, s.picture, background));
-      picture.SetHandCursor((s.flags & kHandCursor) != 0);
-      made = &picture;
+      auto picture = std::make_unique<Picture>(name, host, px, s.picture, background);
+      picture->SetHandCursor((s.flags & kHandCursor) != 0);
+      made = std::move(picture);
       break;
     }
-    case Kind::LinkLabel: {
-      auto& link = registry.Add(
-          std::make_unique<LinkLabel>(name, host, px, s.text, Or(s.colour, RGB(0, 0, 238)), background));
-      link.SetLinkFont(font);
-      made = &link;
+    case Kind::LinkLabel:
+      made = std::make_unique<LinkLabel>(name, host, px, s.text, Or(s.colour, RGB(0, 0, 238)), background);
       break;
-    }
     case Kind::ProgressBar:
-      made = &registry.Add(std::make_unique<ProgressBar>(name, host, px));
+      made = std::make_unique<ProgressBar>(name, host, px);
       break;
-    case Kind::LogView: {
-      auto& log = registry.Add(std::make_unique<LogView>(name, host, px));
-      log.SetLogFont(font);
-      made = &log;
+    case Kind::LogView:
+      made = std::make_unique<LogView>(name, host, px);
       break;
-    }
-    case Kind::RichEdit: {
-      auto& rich = registry.Add(std::make_unique<RichEdit>(name, host, px));
-      rich.SetFont(font);
-      made = &rich;
+    case Kind::RichEdit:
+      made = std::make_unique<RichEdit>(name, host, px);
       break;
-    }
   }
-  DesignRect design{s.x, s.y, s.w, s.h};
-  if (s.kind == Kind::Label) {
+  if (s.flags & kReadOnly) SendMessageW(made->Handle(), EM_SETREADONLY, TRUE, 0);
+  Placement placement{.design = {s.x, s.y, s.w, s.h}};
+  if (s.kind == Kind::Label) {  // a label's design is the size its text took
     const SIZE size = made->ClientSize();
-    design.w = MulDiv(size.cx, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
-    design.h = MulDiv(size.cy, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
+    placement.design.w = MulDiv(size.cx, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
+    placement.design.h = MulDiv(size.cy, static_cast<int>(kDesignDpi), static_cast<int>(dpi));
   }
-  made->SetDesign(design);
-  if (s.kind != Kind::Panel && s.kind != Kind::Picture && s.kind != Kind::ProgressBar) made->SetFontSpec(s.font);
-  return *made;
+  if (s.kind != Kind::Panel && s.kind != Kind::Picture && s.kind != Kind::ProgressBar) placement.font = s.font;
+  return registry.Add(std::move(made), placement);
 }
 
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs) {

@@ -2,6 +2,7 @@
 // Pages declare their controls as tables; the builder creates them, scaled by the window's
 // resolution, registers them by name and binds their click handlers.
 #include <map>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,6 +44,7 @@ enum Flags : unsigned {
   kWordWrap = 1u << 1,    // label of fixed size whose text wraps
   kHandCursor = 1u << 2,  // picture with the hand cursor
   kReadOnly = 1u << 3,
+  kNewFileAllowed = 1u << 4,  // file edit whose browse dialog also takes a name not there yet
 };
 
 struct ControlSpec {
@@ -61,6 +63,8 @@ struct ControlSpec {
   unsigned drives = 0;
   Painter picture = nullptr;
   int tabOrder = -1;
+  int itemHeight = 0;  // drive list drawn by itself: item height, text offset, `background`
+  int textOffset = 0;
 };
 
 template <class Page>
@@ -69,28 +73,46 @@ struct ControlRow {
   void (Page::*onClick)() = nullptr;
 };
 
-// Owns every control of a window and finds them by name.
+// Where a control sits and which font it writes with, given once when it is registered,
+// applied then and again for every other resolution.
+struct Placement {
+  DesignRect design;             // 96-DPI pixels in the parent; empty: sized by its alignment or its owner
+  Align align = Align::None;
+  std::optional<FontSpec> font;  // none: the control has no font of its own
+};
+
+// One page of a page control.
+struct PageSpec {
+  const wchar_t* name;
+  const wchar_t* caption;
+};
+
+// Owns every control of a window and finds them by name. Every control comes in through
+// Add (the pages of page controls through AddPage), so none can miss its place or font.
 class ControlRegistry {
  public:
   template <class T>
-  T& Add(std::unique_ptr<T> control) {
+  T& Add(std::unique_ptr<T> control, const Placement& placement) {
     T& ref = *control;
-    byName_[control->Name()] = control.get();
-    owned_.push_back(std::move(control));
+    Keep(std::move(control), placement);
     return ref;
   }
-  // For controls owned elsewhere (pages of a page control).
-  void Register(Control& control) { byName_[control.Name()] = &control; }
+  // Adds a page to the page control (which owns it) and registers it by name.
+  TabPage& AddPage(PageControl& pages, const PageSpec& page);
   Control* Find(std::wstring_view name) const;
+  // The control of that name and kind; pages look their controls up once, after building them.
   template <class T>
   T& Get(std::wstring_view name) const {
     auto* control = dynamic_cast<T*>(Find(name));
-    if (!control) throw std::logic_error("control missing or of another kind");
+    if (!control) MissingControl(name);
     return *control;
   }
   std::vector<Control*> All() const;
 
  private:
+  void Keep(std::unique_ptr<Control> control, const Placement& placement);
+  void Register(Control& control);
+  [[noreturn]] static void MissingControl(std::wstring_view name);
   std::vector<std::unique_ptr<Control>> owned_;
   std::map<std::wstring, Control*, std::less<>> byName_;
 };

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "ui/dpi.h"
 #include "ui/gdi.h"
 
@@ -32,6 +34,15 @@ int CategoryButtons::HitTest(POINT pt) const {
   return -1;
 }
 
+RECT CategoryButtons::CaptionRect(HDC dc, size_t index, const RECT& text) const {
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, items_[index].caption.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  const int pad = Scale(4, DpiOf(hwnd_));
+  const int middle = (text.top + text.bottom) / 2;
+  return RECT{text.left - pad, middle - need.bottom / 2 - pad, std::min<LONG>(text.right, text.left + need.right + pad),
+              middle + (need.bottom + 1) / 2 + pad};
+}
+
 void CategoryButtons::Paint(HDC dc, const RECT& client) {
   const OffscreenCanvas canvas(dc, client);
   const HDC memory = canvas.Get();
@@ -42,15 +53,17 @@ void CategoryButtons::Paint(HDC dc, const RECT& client) {
   SetTextColor(memory, RGB(255, 255, 255));
   for (size_t i = 0; i < items_.size(); ++i) {
     const RECT rc = ItemRect(i);
-    if (static_cast<int>(i) == hot_) {
-      const GdiObject<HBRUSH> hot(CreateSolidBrush(kHotColour));
-      FillRect(memory, &rc, hot.Get());
-    }
     const int iconLeft = Scale(9, dpi);
     const int iconSize = Scale(40, dpi);
     RECT icon{iconLeft, rc.top, iconLeft + iconSize, rc.top + iconSize};
-    if (items_[i].icon) items_[i].icon(memory, icon);
     RECT text{icon.right + Scale(8, dpi), rc.top, rc.right, rc.bottom};
+    if (static_cast<int>(i) == hot_) {
+      // The hot colour marks the caption only, not the icon beside it.
+      const GdiObject<HBRUSH> hot(CreateSolidBrush(kHotColour));
+      const RECT caption = CaptionRect(memory, i, text);
+      FillRect(memory, &caption, hot.Get());
+    }
+    if (items_[i].icon) items_[i].icon(memory, icon);
     DrawTextW(memory, items_[i].caption.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
 }

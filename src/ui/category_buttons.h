@@ -39,6 +39,8 @@ class CategoryButtons : public CustomWindow {
 
  private:
   int HitTest(POINT pt) const;
+  // The rectangle the hot colour fills: the caption with a small margin, in the text area.
+  RECT CaptionRect(HDC dc, size_t index, const RECT& text) const;
   std::vector<Item> items_;
   HFONT font_ = nullptr;
   int hot_ = -1;

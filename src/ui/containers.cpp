@@ -89,20 +89,9 @@ void RadioGroup::SetItemIndex(int index) {
   }
 }
 
-// ---- Picture
+// ---- ClickableWindow
 
-Picture::Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background)
-    : CustomWindow(std::move(name)), painter_(painter) {
-  SetBackground(background);
-  CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, L"", px);
-}
-
-void Picture::Paint(HDC dc, const RECT& client) {
-  FillRect(dc, &client, BackgroundBrush());
-  if (painter_) painter_(dc, client);
-}
-
-LRESULT Picture::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ClickableWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETCURSOR:
       if (hand_ && LOWORD(lParam) == HTCLIENT) {
@@ -125,11 +114,24 @@ LRESULT Picture::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return CustomWindow::HandleMessage(msg, wParam, lParam);
 }
 
+// ---- Picture
+
+Picture::Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background)
+    : ClickableWindow(std::move(name)), painter_(painter) {
+  SetBackground(background);
+  CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, L"", px);
+}
+
+void Picture::Paint(HDC dc, const RECT& client) {
+  FillRect(dc, &client, BackgroundBrush());
+  if (painter_) painter_(dc, client);
+}
+
 // ---- LinkLabel
 
 LinkLabel::LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, COLORREF colour,
                      COLORREF background)
-    : CustomWindow(std::move(name)), colour_(colour) {
+    : ClickableWindow(std::move(name)), colour_(colour) {
   SetBackground(background);
   CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, text, px);
 }
@@ -145,31 +147,12 @@ void LinkLabel::Paint(HDC dc, const RECT& client) {
 }
 
 LRESULT LinkLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      break;
-    case WM_LBUTTONDOWN:
-      pressed_ = true;
-      return 0;
-    case WM_LBUTTONUP:
-      if (pressed_) {
-        pressed_ = false;
-        Fire(onClick);
-      }
-      return 0;
-    case WM_SETTEXT: {
-      const LRESULT r = Default(msg, wParam, lParam);
-      InvalidateRect(hwnd_, nullptr, TRUE);
-      return r;
-    }
-    default:
-      break;
+  if (msg == WM_SETTEXT) {  // the text is painted here, so a new one needs a repaint
+    const LRESULT r = Default(msg, wParam, lParam);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    return r;
   }
-  return CustomWindow::HandleMessage(msg, wParam, lParam);
+  return ClickableWindow::HandleMessage(msg, wParam, lParam);
 }
 
 // ---- PickerEdit
@@ -206,11 +189,12 @@ void PickerEdit::SetPickerFont(HFONT font) {
 void PickerEdit::Browse() {
   HWND owner = GetAncestor(hwnd_, GA_ROOT);
   std::optional<std::wstring> chosen;
-  if (mode_ == Mode::OpenFile) {
+  if (mode_ != Mode::Folder) {
     platform::FileDialogRequest request;
     request.title = title_;
     request.filter = filter_;
     request.initialPath = Text();
+    request.mustExist = mode_ == Mode::OpenFile;
     chosen = platform::Dialogs().OpenFile(owner, request);
   } else {
     chosen = platform::Dialogs().BrowseFolder(owner, Text());

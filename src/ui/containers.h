@@ -49,24 +49,35 @@ class RadioGroup : public GroupBox {
 };
 
 // A picture drawn by a painter; shows the hand cursor and reports clicks.
-class Picture : public CustomWindow {
+// A window that is clicked as a whole: the click fires when the left button goes down and
+// comes up again over it; optionally with the hand cursor.
+class ClickableWindow : public CustomWindow {
  public:
-  Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background);
+  using CustomWindow::CustomWindow;
   void SetHandCursor(bool hand) { hand_ = hand; }
   void Click() { Fire(onClick); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  void Paint(HDC dc, const RECT& client) override;
 
  private:
-  Painter painter_;
   bool hand_ = true;
   bool pressed_ = false;
 };
 
+class Picture : public ClickableWindow {
+ public:
+  Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background);
+
+ protected:
+  void Paint(HDC dc, const RECT& client) override;
+
+ private:
+  Painter painter_;
+};
+
 // A text that acts as a link: coloured, underlined, hand cursor, click over its whole area.
-class LinkLabel : public CustomWindow {
+class LinkLabel : public ClickableWindow {
  public:
   LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, COLORREF colour,
             COLORREF background);
@@ -75,7 +86,6 @@ class LinkLabel : public CustomWindow {
     font_ = font;
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
-  void Click() { Fire(onClick); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -84,13 +94,13 @@ class LinkLabel : public CustomWindow {
  private:
   COLORREF colour_;
   HFONT font_ = nullptr;
-  bool pressed_ = false;
 };
 
 // An edit with a browse button beside it: file-name edit (open dialog) or folder edit.
 class PickerEdit : public CustomWindow {
  public:
-  enum class Mode { OpenFile, Folder };
+  // OpenOrNewFile: the open dialog also takes the name of a file still to be made.
+  enum class Mode { OpenFile, OpenOrNewFile, Folder };
   PickerEdit(std::wstring name, HWND parent, const RECT& px, Mode mode, std::wstring title, std::wstring filter);
   std::wstring Text() const override;
   void SetText(std::wstring_view text) override;

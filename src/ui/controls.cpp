@@ -134,9 +134,9 @@ void RadioButton::OnCommand(int code) {
 
 // ---- ComboBox and DriveList
 
-ComboBox::ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable)
+ComboBox::ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable, DWORD extraStyle)
     : Control(std::move(name)), editable_(editable) {
-  const DWORD style = editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
+  const DWORD style = (editable ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST) | extraStyle;
   Attach(CreateChild(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | style, 0, parent, TallerBy(px, 200)));
 }
 
@@ -192,9 +192,43 @@ void ComboBox::OnCommand(int code) {
   if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire(onChange);
 }
 
-DriveList::DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds)
-    : ComboBox(std::move(name), parent, px, false), kinds_(kinds) {
+DriveList::DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds, std::optional<Look> look)
+    : ComboBox(std::move(name), parent, px, false, look ? CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : 0),
+      kinds_(kinds),
+      look_(look) {
+  if (look_) {
+    brush_ = CreateSolidBrush(look_->background);
+    ApplyItemHeight(DpiOf(hwnd_));
+  }
   Refresh();
+}
+
+void DriveList::ApplyItemHeight(UINT dpi) {
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(look_->itemHeight, dpi));  // the field
+  SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, Scale(look_->itemHeight, dpi));                         // the items
+}
+
+void DriveList::ApplyDpi(UINT dpi) {
+  ComboBox::ApplyDpi(dpi);
+  if (look_) ApplyItemHeight(dpi);
+}
+
+bool DriveList::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (!look_) return false;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : brush_);
+  if (item.itemID != static_cast<UINT>(-1)) {
+    const LRESULT length = SendMessageW(hwnd_, CB_GETLBTEXTLEN, item.itemID, 0);
+    std::wstring text(length > 0 ? static_cast<size_t>(length) : 0, L'\0');
+    if (length > 0) SendMessageW(hwnd_, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    RECT rc = item.rcItem;
+    rc.left += Scale(look_->textOffset, DpiOf(hwnd_));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) DrawFocusRect(item.hDC, &item.rcItem);
+  return true;
 }
 
 void DriveList::Refresh() {

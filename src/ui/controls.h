@@ -2,6 +2,7 @@
 // Wrappers of the standard controls the pages use.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ class RadioButton : public Control {
 class ComboBox : public Control {
  public:
   // editable: the text can be typed; otherwise a drop-down list.
-  ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable);
+  ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable, DWORD extraStyle = 0);
   void SetItems(const std::vector<std::wstring>& items);
   std::vector<std::wstring> Items() const;
   int ItemIndex() const;
@@ -80,13 +81,28 @@ class ComboBox : public Control {
 class DriveList : public ComboBox {
  public:
   enum Kinds : unsigned { kCdRom = 1, kRemovable = 2, kFixed = 4, kRemote = 8 };
-  DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds);
+  // Drawn by the list itself: field and items in a colour of their own, items of a fixed
+  // height, text indented (96-DPI pixels).
+  struct Look {
+    COLORREF background;
+    int itemHeight;
+    int textOffset;
+  };
+  DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds, std::optional<Look> look = std::nullopt);
+  ~DriveList() override {
+    if (brush_) DeleteObject(brush_);
+  }
   void Refresh();
   // The selected drive letter without the colon, or 0 when the list is empty.
   wchar_t Drive() const;
+  void ApplyDpi(UINT dpi) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
  private:
+  void ApplyItemHeight(UINT dpi);
   unsigned kinds_;
+  std::optional<Look> look_;
+  HBRUSH brush_ = nullptr;
 };
 
 class StatusBar : public Control {

@@ -5,6 +5,11 @@
 #include "ui/dpi.h"
 
 namespace ui {
+namespace {
+
+constexpr int kTabStripHeight = 28;  // 96-DPI pixels
+
+}  // namespace
 
 TabPage::TabPage(std::wstring name, HWND parent, const RECT& px, std::wstring caption, COLORREF background)
     : CustomWindow(std::move(name)), caption_(std::move(caption)) {
@@ -27,7 +32,7 @@ PageControl::PageControl(std::wstring name, HWND parent, const RECT& px, Tabs ta
   if (tabs_ == Tabs::Buttons) {
     const SIZE size = ClientSize();
     tabStrip_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BUTTONS | TCS_FLATBUTTONS,
-                                0, 0, size.cx, Scale(28, DpiOf(hwnd_)), hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                0, 0, size.cx, Scale(kTabStripHeight, DpiOf(hwnd_)), hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
 }
 
@@ -78,6 +83,13 @@ LRESULT PageControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+void PageControl::ApplyDpi(UINT dpi) {
+  Control::ApplyDpi(dpi);
+  if (tabStrip_)
+    SetWindowPos(tabStrip_, nullptr, 0, 0, ClientSize().cx, Scale(kTabStripHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
 }
 
 void PageControl::Layout() {

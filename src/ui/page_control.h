@@ -33,6 +33,8 @@ class PageControl : public CustomWindow {
   int ActivePageIndex() const { return active_; }
   void SetActivePageIndex(int index);
   void SetTabFont(HFONT font);
+  void ApplyFont(HFONT font) override { SetTabFont(font); }
+  void ApplyDpi(UINT dpi) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

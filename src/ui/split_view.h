@@ -12,8 +12,9 @@ class SplitView : public Panel {
   void SetOpened(bool opened);
   // Width in 96-DPI pixels for the current state.
   int DesignWidth() const { return opened_ ? openedWidth_ : compactWidth_; }
-  // Width for the current state at the given resolution.
+  // Width for the current state at the given resolution; the height follows the alignment.
   void ApplyWidth(UINT dpi);
+  void ApplyDpi(UINT dpi) override { ApplyWidth(dpi); }
 
  private:
   int openedWidth_, compactWidth_;

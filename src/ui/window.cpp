@@ -7,14 +7,11 @@ namespace ui {
 namespace {
 
 constexpr const wchar_t* kClassName = L"ZhfMediforgeWindow";
-std::function<void(HWND)> g_focusObserver;
-
 }  // namespace
 
-void SetFocusObserver(std::function<void(HWND)> observer) { g_focusObserver = std::move(observer); }
-
 void NotifyFocus(HWND focused) {
-  if (g_focusObserver) g_focusObserver(focused);
+  if (auto* top = dynamic_cast<CustomWindow*>(Control::FromHandle(GetAncestor(focused, GA_ROOT))))
+    top->OnFocusMoved(focused);
 }
 
 void Fire(const Handler& handler) {
@@ -161,6 +158,11 @@ LRESULT CustomWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Layout();
       break;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (Control* child = FromHandle(item->hwndItem); child && child->OnDrawItem(*item)) return TRUE;
+      break;
+    }
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (Control* child = FromHandle(header->hwndFrom)) return child->OnNotify(header);

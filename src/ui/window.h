@@ -17,8 +17,7 @@ using Handler = std::function<void()>;
 // Runs an event handler inside the program's error boundary.
 void Fire(const Handler& handler);
 
-// Told whenever the keyboard focus moves to a control of the program.
-void SetFocusObserver(std::function<void(HWND)> observer);
+// Tells the top-level window that the keyboard focus moved to one of its controls.
 void NotifyFocus(HWND focused);
 
 // How a control follows its parent's size.
@@ -65,6 +64,8 @@ class Control {
   virtual LRESULT OnNotify(NMHDR* header) { return 0; }
   // WM_CTLCOLOR*: a brush for the control's background, or nullptr for the default.
   virtual HBRUSH OnColor(HDC dc) { return nullptr; }
+  // WM_DRAWITEM of an owner-drawn control; true when the control drew the item.
+  virtual bool OnDrawItem(const DRAWITEMSTRUCT& item) { return false; }
 
   static Control* FromHandle(HWND hwnd);
 
@@ -95,6 +96,8 @@ class CustomWindow : public Control {
   HBRUSH BackgroundBrush() const { return brush_; }
   // Places the children again for the present client size, as a change of size does.
   void Relayout() { Layout(); }
+  // Top-level windows hear here that the keyboard focus moved to one of their controls.
+  virtual void OnFocusMoved(HWND focused) {}
 
  protected:
   void CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::wstring_view text, const RECT& pixels);

@@ -49,6 +49,14 @@ TEST_F(CpuInfoTest, ListsTheHeadingAndTheProcessorsTwentyEightProperties) {
   SendMessageW(cpuInfo_->reInfo().Handle(), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
   EXPECT_EQ(caret.cpMin, 0);
   EXPECT_EQ(caret.cpMax, 0);
+
+  const HWND box = cpuInfo_->reInfo().Handle();
+  const std::wstring shown = cpuInfo_->reInfo().Text();
+  SendMessageW(box, EM_SETSEL, 0, -1);
+  SendMessageW(box, WM_CHAR, L'x', 0);
+  SendMessageW(box, WM_KEYDOWN, VK_DELETE, 0);
+  SendMessageW(box, WM_CUT, 0, 0);
+  EXPECT_EQ(cpuInfo_->reInfo().Text(), shown) << "the user cannot change the box";
 }
 
 TEST_F(CpuInfoTest, EmptyValuesShowNoneAndOnlyCpuIsEntered) {

@@ -165,6 +165,46 @@ class WimCaptureTest : public ImagingTest {
   }
 };
 
+TEST_F(WimCaptureTest, BrowsingTakesANewTargetName) {
+  dialogs_.files.push_back(dir_ + L"WIM\\Neu.wim");
+  Get<ui::PickerEdit>(L"edtWIMFile").Browse();
+  ASSERT_EQ(dialogs_.fileRequests.size(), 1u);
+  EXPECT_FALSE(dialogs_.fileRequests[0].mustExist) << "the capture makes the file";
+  EXPECT_EQ(Get<ui::PickerEdit>(L"edtWIMFile").Text(), dir_ + L"WIM\\Neu.wim");
+  Get<ui::PickerEdit>(L"edtISOFolder").Browse();
+  ASSERT_EQ(dialogs_.fileRequests.size(), 2u);
+  EXPECT_TRUE(dialogs_.fileRequests[1].mustExist) << "an image to unpack must be there";
+}
+
+TEST_F(WimCaptureTest, TheSourceDriveListDrawsItsItemsOnButtonFaceIndented) {
+  ui::DriveList& drives = Get<ui::DriveList>(L"drvSource");
+  const HWND list = drives.Handle();
+  EXPECT_NE(GetWindowLongPtrW(list, GWL_STYLE) & CBS_OWNERDRAWFIXED, 0);
+  // (Wine reports the field's height from its font, so only the items' height is checked.)
+  EXPECT_EQ(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0), 19) << "the items";
+  // Item 0 drawn into a bitmap of its own, as the list does when it paints.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 19);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  const DRAWITEMSTRUCT item{ODT_COMBOBOX, 0, 0, ODA_DRAWENTIRE, 0, list, dc, RECT{0, 0, 120, 19}, 0};
+  ASSERT_TRUE(drives.OnDrawItem(item));
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  bool inMargin = false, text = false;
+  for (int y = 0; y < 19; ++y) {
+    for (int x = 0; x < 4; ++x) inMargin = inMargin || GetPixel(dc, x, y) != face;
+    for (int x = 4; x < 60; ++x) text = text || GetPixel(dc, x, y) != face;
+  }
+  EXPECT_EQ(GetPixel(dc, 1, 1), face);
+  EXPECT_FALSE(inMargin) << "the text starts 4 pixels in";
+  EXPECT_TRUE(text) << "the drive letter is drawn";
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 TEST_F(WimCaptureTest, StartsDismWithTheCaptureCommand) {
   SetText(L"edtWIMFile", L"D:\\WIM\\Captured.wim");
   Click(L"btnWimCapture");

@@ -77,6 +77,33 @@ TEST_F(NavigationTest, MenuButtonTogglesBetweenOpenedAndCompactWidth) {
   EXPECT_EQ(pageLeft(), 150);
 }
 
+TEST_F(NavigationTest, TheHotMenuButtonMarksItsCaptionOnly) {
+  MakeForm();
+  ShowForm();
+  ui::CategoryButtons& menu = form_->CategoryButtons1();
+  const RECT button = menu.ItemRect(1);
+  const int middle = (button.top + button.bottom) / 2;
+  SendMessageW(menu.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((button.left + button.right) / 2, middle));
+  ASSERT_EQ(menu.HotIndex(), 1);
+  const SIZE size = menu.ClientSize();
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  SendMessageW(menu.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  const COLORREF hot = ui::CategoryButtons::kHotColour;
+  const int captionLeft = 9 + 40 + 8;  // icon offset, icon, gap
+  EXPECT_EQ(GetPixel(dc, captionLeft - 2, middle), hot) << "just before the caption";
+  EXPECT_NE(GetPixel(dc, 2, middle), hot) << "left of the icon";
+  EXPECT_NE(GetPixel(dc, 10, button.top + 1), hot) << "the icon's corner";
+  EXPECT_NE(GetPixel(dc, button.right - 2, middle), hot) << "right of the caption";
+  EXPECT_NE(GetPixel(dc, captionLeft, button.top), hot) << "the button's top edge";
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 TEST_F(NavigationTest, MovingToAMonitorWithAnotherResolutionScalesControlsAndFonts) {
   MakeForm();
   ShowForm();
@@ -100,6 +127,43 @@ TEST_F(NavigationTest, MovingToAMonitorWithAnotherResolutionScalesControlsAndFon
              sizeof(font), &font);
   EXPECT_EQ(font.lfHeight, -24);  // Tahoma 16 pixels at 144 DPI
   EXPECT_EQ(size(Get<ui::Panel>(L"Panel2").Handle()).cy, 107) << "the header";
+}
+
+TEST_F(NavigationTest, AtAnotherResolutionEveryPlacedControlKeepsItsDesignScaled) {
+  MakeForm();
+  ShowForm();
+  RECT window{};
+  GetWindowRect(form_->Handle(), &window);
+  const RECT suggested{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
+                       window.top + (window.bottom - window.top) * 3 / 2};
+  SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  auto scaled = [](int v) { return MulDiv(v, 144, 96); };
+  int checked = 0;
+  for (ui::Control* control : form_->Controls().All()) {
+    const ui::DesignRect& design = control->Design();
+    if (control->align != ui::Align::None || (design.w == 0 && design.h == 0)) continue;  // placed by alignment
+    RECT rc{};
+    GetWindowRect(control->Handle(), &rc);
+    MapWindowPoints(nullptr, GetParent(control->Handle()), reinterpret_cast<POINT*>(&rc), 2);
+    const std::string name(control->Name().begin(), control->Name().end());
+    EXPECT_NEAR(rc.left, scaled(design.x), 1) << name;
+    EXPECT_NEAR(rc.top, scaled(design.y), 1) << name;
+    EXPECT_NEAR(rc.right - rc.left, scaled(design.w), 1) << name;
+    // A combo box's window is as tall as its field; the design height also holds the list.
+    if (!dynamic_cast<ui::ComboBox*>(control)) {
+      EXPECT_NEAR(rc.bottom - rc.top, scaled(design.h), 1) << name;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 120) << "the controls of every page";
+  RECT downloads{};
+  GetWindowRect(Get<ui::PageControl>(L"PageControl3").Handle(), &downloads);
+  EXPECT_NEAR(downloads.right - downloads.left, 921, 1) << "the inner tabs of the Downloads page: 614 x 1.5";
+  EXPECT_NEAR(downloads.bottom - downloads.top, 623, 1);
+  RECT windowsTab{};
+  GetWindowRect(Get<ui::TabPage>(L"TabSheet12").Handle(), &windowsTab);
+  EXPECT_EQ(windowsTab.right - windowsTab.left, downloads.right - downloads.left) << "its pages fill it";
 }
 
 TEST_F(NavigationTest, HandlerErrorsAreReportedAndTheWindowGoesOn) {

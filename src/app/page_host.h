@@ -1,0 +1,60 @@
+#pragma once
+// What a page may ask of the main window: the program folder, the status line, messages,
+// running outside programs, the installation files chosen on the first page, and showing
+// another page. Pages know this and nothing else of the main window.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace app {
+
+// The pages of the main window, in the order of its page control.
+enum class MainPage { Prepare = 0, Iso = 1, Usb = 2, Tools = 3, Downloads = 4, Updates = 5, Log = 6, Setup = 7 };
+
+// One run of a console program whose output goes into the log.
+struct OutputRun {
+  std::wstring commandLine;
+  std::optional<std::wstring> folder;     // none: the folder of the previous run stays
+  std::vector<std::wstring> environment;  // NAME=value entries the runner keeps from now on
+};
+
+class PageHost {
+ public:
+  // The program folder, with a trailing backslash.
+  virtual const std::wstring& AppDir() const = 0;
+  // The window that owns dialogs and shell windows the pages open.
+  virtual HWND OwnerWindow() const = 0;
+
+  virtual void SetStatus(const std::wstring& text) = 0;
+  // An error box (error symbol, OK).
+  virtual void ShowError(const std::wstring& text) = 0;
+  // Any other message box; returns the button the user chose.
+  virtual platform::MsgResult ShowMessage(const std::wstring& text, platform::MsgKind kind,
+                                          platform::MsgButtons buttons) = 0;
+  virtual void ShowPage(MainPage page) = 0;
+  virtual void ShowCpuInfo() = 0;
+
+  // Copies with the shell; on failure the status line says the copy was cut short.
+  virtual bool ShellCopy(const std::wstring& source, const std::wstring& target) = 0;
+  // Runs the program hidden with its output in the log; returns its exit code when it ended.
+  virtual DWORD RunWithOutput(const OutputRun& run) = 0;
+  // Runs the program in a console window of its own; with wait, returns when it ended.
+  virtual void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) = 0;
+  // Starts the program elevated; the status line tells whether the shell started it.
+  virtual bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) = 0;
+  // Lets the window repaint and take input once before a long step.
+  virtual void ProcessMessages() = 0;
+
+  // The folder that holds (or is to hold) the installation files, as chosen on the first page.
+  virtual std::wstring InstallationFilesFolder() = 0;
+  virtual bool FolderSourceSelected() = 0;
+
+ protected:
+  ~PageHost() = default;
+};
+
+}  // namespace app
