@@ -8,7 +8,20 @@ using testing_support::ClickCentre;
 using testing_support::FormTest;
 using testing_support::Pump;
 
-using NavigationTest = FormTest;
+class NavigationTest : public FormTest {
+ protected:
+  // Shows the window, then tells it that it moved to a monitor of 144 DPI, as Windows does.
+  void ShowOnAMonitorOf144Dpi() {
+    MakeForm();
+    ShowForm();
+    RECT window{};
+    GetWindowRect(form_->Handle(), &window);
+    const RECT suggested{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
+                         window.top + (window.bottom - window.top) * 3 / 2};
+    SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+  }
+};
 
 TEST_F(NavigationTest, EachMenuButtonShowsItsPage) {
   MakeForm();
@@ -105,14 +118,7 @@ TEST_F(NavigationTest, TheHotMenuButtonMarksItsCaptionOnly) {
 }
 
 TEST_F(NavigationTest, MovingToAMonitorWithAnotherResolutionScalesControlsAndFonts) {
-  MakeForm();
-  ShowForm();
-  RECT window{};
-  GetWindowRect(form_->Handle(), &window);
-  const RECT suggested{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
-                       window.top + (window.bottom - window.top) * 3 / 2};
-  SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  Pump();
+  ShowOnAMonitorOf144Dpi();
   auto size = [](HWND hwnd) {
     RECT rc{};
     GetWindowRect(hwnd, &rc);
@@ -130,14 +136,7 @@ TEST_F(NavigationTest, MovingToAMonitorWithAnotherResolutionScalesControlsAndFon
 }
 
 TEST_F(NavigationTest, AtAnotherResolutionEveryPlacedControlKeepsItsDesignScaled) {
-  MakeForm();
-  ShowForm();
-  RECT window{};
-  GetWindowRect(form_->Handle(), &window);
-  const RECT suggested{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
-                       window.top + (window.bottom - window.top) * 3 / 2};
-  SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  Pump();
+  ShowOnAMonitorOf144Dpi();
   auto scaled = [](int v) { return MulDiv(v, 144, 96); };
   int checked = 0;
   for (ui::Control* control : form_->Controls().All()) {
