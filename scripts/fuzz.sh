@@ -29,8 +29,9 @@ declare -A sources=(
   [utf8]=""
   [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
   [vhd_name]="src/platform/command_line.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
+  [boot_catalog]="src/media/boot_catalog.cpp"
 )
-harnesses=(settings console_lines utf8 command_line vhd_name)
+harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog)
 
 for h in "${harnesses[@]}"; do
   extra=()

@@ -16,6 +16,7 @@ have_cmd xauth    || need+=(xauth)
 have_cmd import   || need+=(imagemagick)
 have_cmd xwininfo || need+=(x11-utils)
 have_cmd xdotool  || need+=(xdotool)
+have_cmd xorriso  || need+=(xorriso)   # boot images for the tests of the ISO check
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

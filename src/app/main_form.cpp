@@ -28,6 +28,7 @@ void BuildMenuLinks(TForm1& form);
 namespace {
 
 constexpr COLORREF kFormColour = RGB(0, 64, 80);
+constexpr const wchar_t* kClosingAfterJob = L"Das Programm wird nach dem Ende des Vorgangs beendet.";
 constexpr COLORREF kPageColour = RGB(255, 255, 255);
 constexpr int kHeaderHeight = 71;
 constexpr int kMenuOpenedWidth = 150;
@@ -164,6 +165,7 @@ bool TForm1::ShellCopy(const std::wstring& source, const std::wstring& target) {
 }
 
 void TForm1::SetStatus(const std::wstring& text) { statusBar_->SetText(text); }
+void TForm1::AppendToLog(const std::wstring& line) { jobs_->Log().Memo1().AppendLine(line); }
 
 void TForm1::ShowError(const std::wstring& text) {
   ShowMessage(text, platform::MsgKind::Error, platform::MsgButtons::Ok);
@@ -179,8 +181,9 @@ void TForm1::ShowCpuInfo() {
   if (cpuInfo_) cpuInfo_->ShowModal();
 }
 
-DWORD TForm1::RunWithOutput(const OutputRun& run) {
-  return jobs_->RunWithOutput(run.commandLine, run.folder, run.environment);
+RunResult TForm1::RunWithOutput(const OutputRun& run) {
+  const DWORD code = jobs_->RunWithOutput(run.commandLine, run.folder, run.environment, run.growthFolder, run.expectedBytes);
+  return RunResult{code, jobs_->LastRunCancelled()};
 }
 
 void TForm1::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
@@ -230,10 +233,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
       if (jobs_->Waiting()) {
-        // A handler waits for an outside program: the window goes away now, the program
-        // ends when that handler is done.
+        // A handler waits for an outside program: the program ends when that handler is
+        // done. Till then the window stays, on the log, saying so ("Abbrechen" ends it sooner).
         closePending_ = true;
-        ShowWindow(hwnd_, SW_HIDE);
+        ShowPage(MainPage::Log);
+        SetStatus(kClosingAfterJob);
         return 0;
       }
       ui::Fire([this] {

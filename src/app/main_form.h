@@ -79,15 +79,16 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   const std::wstring& AppDir() const override { return appDir_; }
   HWND OwnerWindow() const override { return hwnd_; }
   void SetStatus(const std::wstring& text) override;
+  void AppendToLog(const std::wstring& line) override;
   void ShowError(const std::wstring& text) override;
   platform::MsgResult ShowMessage(const std::wstring& text, platform::MsgKind kind,
                                   platform::MsgButtons buttons) override;
   void ShowPage(MainPage page) override;
   void ShowCpuInfo() override;
   bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
-  DWORD RunWithOutput(const OutputRun& run) override;
+  RunResult RunWithOutput(const OutputRun& run) override;
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
-    return RunWithOutput(OutputRun{commandLine, folder, {}});
+    return RunWithOutput(OutputRun{.commandLine = commandLine, .folder = folder}).exitCode;
   }
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) override;
   bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) override;

@@ -20,6 +20,15 @@ struct OutputRun {
   std::wstring commandLine;
   std::optional<std::wstring> folder;     // none: the folder of the previous run stays
   std::vector<std::wstring> environment;  // NAME=value entries the runner keeps from now on
+  // For a program that prints no progress: the bar follows the bytes this folder gains
+  // against the bytes expected.
+  std::wstring growthFolder;
+  unsigned long long expectedBytes = 0;
+};
+
+struct RunResult {
+  DWORD exitCode = 0;
+  bool cancelled = false;  // the user ended the program with "Abbrechen"
 };
 
 class PageHost {
@@ -30,6 +39,8 @@ class PageHost {
   virtual HWND OwnerWindow() const = 0;
 
   virtual void SetStatus(const std::wstring& text) = 0;
+  // A line of the program's own at the end of the log.
+  virtual void AppendToLog(const std::wstring& line) = 0;
   // An error box (error symbol, OK).
   virtual void ShowError(const std::wstring& text) = 0;
   // Any other message box; returns the button the user chose.
@@ -40,8 +51,8 @@ class PageHost {
 
   // Copies with the shell; on failure the status line says the copy was cut short.
   virtual bool ShellCopy(const std::wstring& source, const std::wstring& target) = 0;
-  // Runs the program hidden with its output in the log; returns its exit code when it ended.
-  virtual DWORD RunWithOutput(const OutputRun& run) = 0;
+  // Runs the program hidden with its output in the log; returns when it has ended.
+  virtual RunResult RunWithOutput(const OutputRun& run) = 0;
   // Runs the program in a console window of its own; with wait, returns when it ended.
   virtual void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) = 0;
   // Starts the program elevated; the status line tells whether the shell started it.

@@ -1,7 +1,10 @@
 #include "exec/jobs.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
 #include "platform/shell.h"
 
 namespace exec {
@@ -11,26 +14,51 @@ Jobs::Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls
   log_ = std::make_unique<LogPage>(controls, logPage, runner_);
   runner_.redirect = true;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
+  runner_.ownProcessTree = true;
+  log_->onCancelClick = [this] { AskAndCancel(); };
   runner_.onRead = [this](const std::wstring& text, bool newLine) { log_->JvCreateProcess1Read(text, newLine); };
   runner_.onErrorRead = [this](const std::wstring& text, bool newLine) {
     log_->JvCreateProcess1ErrorRead(text, newLine);
   };
   runner_.onTerminate = [this](DWORD code) {
     lastExitCode_ = code;
+    if (cancelled_) log_->Memo1().AppendLine(kCancelledLine);
     log_->JvCreateProcess1Terminate(code);
   };
 }
 
 DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<std::wstring>& folder,
-                          const std::vector<std::wstring>& environment) {
+                          const std::vector<std::wstring>& environment, const std::wstring& growthFolder,
+                          unsigned long long expectedBytes) {
   if (folder) runner_.currentDirectory = *folder;
   runner_.environment.insert(runner_.environment.end(), environment.begin(), environment.end());
+  cancelled_ = false;
   runner_.redirect = true;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.commandLine = commandLine;
+  // What the folder holds already does not count as progress.
+  const unsigned long long before = growthFolder.empty() ? 0 : platform::FolderBytes(growthFolder);
   runner_.Run();
-  WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false);
+  log_->RunStarted();
+  std::function<void()> sample;
+  if (!growthFolder.empty() && expectedBytes > 0) {
+    sample = [this, growthFolder, expectedBytes, before] {
+      const unsigned long long now = platform::FolderBytes(growthFolder);
+      const unsigned long long gained = now > before ? now - before : 0;
+      const int percent = static_cast<int>(std::min<unsigned long long>(99, gained * 100 / expectedBytes));
+      if (percent > log_->Progress()) log_->SetProgress(percent);  // printed percentages are not taken back
+    };
+  }
+  WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false, sample);
   return lastExitCode_;
+}
+
+void Jobs::AskAndCancel() {
+  if (runner_.GetState() == platform::ConsoleProcess::State::Ready) return;
+  const auto answer =
+      platform::Dialogs().Message(mainWindow_, kAskCancel, platform::MsgKind::Confirmation, platform::MsgButtons::YesNo);
+  // The job may have ended while the question was open: then there is nothing to cancel.
+  if (answer == platform::MsgResult::Yes && runner_.Terminate()) cancelled_ = true;
 }
 
 void Jobs::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
@@ -52,7 +80,9 @@ void Jobs::ProcessPendingMessages() {
   WaitWhile([&pending] { return std::exchange(pending, false); }, false);
 }
 
-void Jobs::WaitWhile(const std::function<bool()>& busy, bool repaintFirst) {
+void Jobs::WaitWhile(const std::function<bool()>& busy, bool repaintFirst, const std::function<void()>& tick) {
+  constexpr DWORD kTickMs = 500;
+  ULONGLONG nextTick = GetTickCount64() + kTickMs;
   ++waitDepth_;
   bool quit = false;
   int quitCode = 0;
@@ -70,7 +100,16 @@ void Jobs::WaitWhile(const std::function<bool()>& busy, bool repaintFirst) {
       DispatchMessageW(&msg);
     }
     if (!busy()) break;
-    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    DWORD timeout = INFINITE;
+    if (tick) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= nextTick) {
+        tick();
+        nextTick = now + kTickMs;
+      }
+      timeout = static_cast<DWORD>(nextTick - std::min(now, nextTick));
+    }
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
   --waitDepth_;
   if (quit) PostQuitMessage(quitCode);

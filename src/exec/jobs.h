@@ -13,6 +13,9 @@
 
 namespace exec {
 
+inline constexpr const wchar_t* kAskCancel = L"Soll der laufende Vorgang abgebrochen werden?";
+inline constexpr const wchar_t* kCancelledLine = L"Vorgang abgebrochen.";
+
 class Jobs {
  public:
   Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls, ui::TabPage& logPage);
@@ -24,8 +27,15 @@ class Jobs {
   // The console runner, redirected and hidden, in the given folder (none: the folder of the
   // previous run); returns the exit code when the program has ended and all its output is
   // in the log. The environment entries are added to the runner's, which keeps them.
+  // With a growth folder, the bar follows the bytes that folder gains against
+  // expectedBytes (at most 99 %) while the program prints no percentages of its own.
   DWORD RunWithOutput(const std::wstring& commandLine, const std::optional<std::wstring>& folder,
-                      const std::vector<std::wstring>& environment = {});
+                      const std::vector<std::wstring>& environment = {}, const std::wstring& growthFolder = L"",
+                      unsigned long long expectedBytes = 0);
+  // Whether the user cancelled the last run of RunWithOutput.
+  bool LastRunCancelled() const { return cancelled_; }
+  // Asks whether to cancel the running job and, on Yes, ends it with every program it started.
+  void AskAndCancel();
   // Starts the program on the second component with its own console window and, with
   // wait, returns when it has ended.
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait);
@@ -35,7 +45,8 @@ class Jobs {
 
   // Processes the window's messages until busy() turns false. While nothing is pending the
   // thread sleeps until a message arrives, so waiting costs no processor time.
-  void WaitWhile(const std::function<bool()>& busy, bool repaintFirst);
+  // tick, when given, runs about twice a second while waiting.
+  void WaitWhile(const std::function<bool()>& busy, bool repaintFirst, const std::function<void()>& tick = {});
   bool Waiting() const { return waitDepth_ > 0; }
   // Lets the messages that are pending now be processed once.
   void ProcessPendingMessages();
@@ -50,6 +61,7 @@ class Jobs {
   std::unique_ptr<LogPage> log_;
   int waitDepth_ = 0;
   DWORD lastExitCode_ = 0;
+  bool cancelled_ = false;
 };
 
 }  // namespace exec

@@ -12,6 +12,10 @@ const ui::ControlRow<LogPage> kRows[] = {
     {{.kind = Kind::ProgressBar, .name = L"ProgressBar1", .parent = L"GroupBox9", .x = 13, .y = 29, .w = 577, .h = 17}},
     {{.kind = Kind::LogView, .name = L"Memo1", .parent = L"GroupBox9", .x = 13, .y = 52, .w = 541, .h = 300,
       .font = ui::kBaseFont}},
+    // Below the group: what the running job has done and how long it still needs, and its cancel.
+    {{.kind = Kind::Label, .name = L"lblProgress", .x = 13, .y = 381, .w = 460, .h = 19}},
+    {{.kind = Kind::Button, .name = L"btnCancel", .x = 490, .y = 374, .w = 116, .h = 31, .text = L"Abbrechen"},
+     &LogPage::btnCancelClick},
 };
 
 }  // namespace
@@ -21,22 +25,50 @@ LogPage::LogPage(ui::ControlRegistry& controls, ui::TabPage& page, const platfor
   ui::BuildControls<LogPage>(controls, page, *this, kRows);
   memo_ = &controls.Get<ui::LogView>(L"Memo1");
   progress_ = &controls.Get<ui::ProgressBar>(L"ProgressBar1");
+  progressText_ = &controls.Get<ui::Label>(L"lblProgress");
+  cancel_ = &controls.Get<ui::Button>(L"btnCancel");
+  cancel_->SetEnabled(false);
+}
+
+void LogPage::RunStarted() {
+  remaining_.Reset();
+  startedTicks_ = GetTickCount64();
+  progressText_->SetText(L"");
+  cancel_->SetEnabled(true);
+}
+
+void LogPage::SetProgress(int percent) {
+  progress_->SetPosition(percent);
+  remaining_.Update(static_cast<double>(GetTickCount64() - startedTicks_) / 1000.0, percent);
+  const std::wstring text = remaining_.Text();
+  if (progressText_->Text() != text) progressText_->SetText(text);
+}
+
+int LogPage::Progress() const { return progress_->Position(); }
+
+void LogPage::btnCancelClick() {
+  if (onCancelClick) onCancelClick();
 }
 
 void LogPage::JvCreateProcess1Read(const std::wstring& text, bool) {
   if (runner_.commandLine.find(L"diskpart") == std::wstring::npos) {
     memo_->AppendLine(text);
-    if (const auto percent = PercentFromLine(text)) progress_->SetPosition(*percent);
+    if (const auto percent = PercentFromLine(text)) SetProgress(*percent);
     return;
   }
   if (const auto format = FormatProgressFromLine(text)) {
-    progress_->SetPosition(format->percent);
+    SetProgress(format->percent);
     memo_->AppendLine(L"Formatiere: " + format->figure + L" %");
   }
 }
 
 void LogPage::JvCreateProcess1ErrorRead(const std::wstring& text, bool) { memo_->AppendLine(text); }
 
-void LogPage::JvCreateProcess1Terminate(DWORD) { progress_->SetPosition(0); }
+void LogPage::JvCreateProcess1Terminate(DWORD) {
+  progress_->SetPosition(0);
+  remaining_.Reset();
+  progressText_->SetText(L"");
+  cancel_->SetEnabled(false);
+}
 
 }  // namespace exec

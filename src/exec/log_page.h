@@ -1,7 +1,9 @@
 #pragma once
-// Page "Log ansehen": the console runner's output and its progress bar.
+// Page "Log ansehen": the console runner's output, its progress bar, and below them the
+// progress text of the running job and the button that cancels it.
 #include <string>
 
+#include "exec/remaining_time.h"
 #include "platform/console_process.h"
 #include "ui/builder.h"
 
@@ -15,13 +17,27 @@ class LogPage {
   void JvCreateProcess1ErrorRead(const std::wstring& text, bool startsNewLine);
   void JvCreateProcess1Terminate(DWORD exitCode);
 
+  // A run of the console runner has started: it can be cancelled from now on.
+  void RunStarted();
+  // The job is at percent (from its output or from what it has written): bar and text.
+  void SetProgress(int percent);
+  int Progress() const;
+  void btnCancelClick();
+  ui::Handler onCancelClick;
+
   ui::LogView& Memo1() { return *memo_; }
   ui::ProgressBar& ProgressBar1() { return *progress_; }
+  ui::Label& lblProgress() { return *progressText_; }
+  ui::Button& btnCancel() { return *cancel_; }
 
  private:
   const platform::ConsoleProcess& runner_;
   ui::LogView* memo_ = nullptr;
   ui::ProgressBar* progress_ = nullptr;
+  ui::Label* progressText_ = nullptr;
+  ui::Button* cancel_ = nullptr;
+  RemainingTime remaining_;
+  unsigned long long startedTicks_ = 0;
 };
 
 }  // namespace exec

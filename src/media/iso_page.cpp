@@ -1,6 +1,7 @@
 #include "media/iso_page.h"
 
 #include "app/app_paths.h"
+#include "media/boot_catalog.h"
 #include "media/ei_cfg_pages.h"
 #include "media/media_commands.h"
 #include "platform/file_system.h"
@@ -82,25 +83,49 @@ void IsoPage::btnISOClick() {
   host_.ProcessMessages();
 
   // The end step runs in any case, also when a tool cannot be started.
-  bool built = false;
-  const platform::ScopeExit endStep([this, &built] {
-    host_.SetStatus(built ? kIsoDone : kIsoFailed);
+  Outcome outcome = Outcome::Failed;
+  const platform::ScopeExit endStep([this, &outcome] {
+    switch (outcome) {
+      case Outcome::Built: host_.SetStatus(kIsoDone); break;
+      case Outcome::Cancelled: host_.SetStatus(kIsoCancelled); break;
+      case Outcome::NotBootable: host_.SetStatus(kIsoNotBootable); break;
+      case Outcome::Failed: host_.SetStatus(kIsoFailed); break;
+    }
     host_.ShowPage(app::MainPage::Iso);
   });
-  built = BuildImage(filesFolder, isoFolder);
+  outcome = BuildImage(filesFolder, isoFolder);
 }
 
-bool IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder) {
+IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder) {
+  const std::wstring image = isoFolder + L"\\Windows.iso";
   const unsigned long long started = platform::Now();
+  const unsigned long long before = platform::LastWriteTime(image);  // 0: there is none
   // The tools are Cygwin programs; the entry stops their warning about Windows paths.
-  host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, {L"CYGWIN=nodosfilewarning"}});
-  const DWORD exitCode =
+  if (host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, {L"CYGWIN=nodosfilewarning"}}).cancelled)
+    return Outcome::Cancelled;
+  const app::RunResult mkisofs =
       host_.RunWithOutput({MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder), isoFolder});
+  const unsigned long long written = platform::LastWriteTime(image);
+  if (mkisofs.cancelled) {
+    // No half image stays behind; one this build did not touch stays as it was.
+    if (written != 0 && written != before) DeleteFileW(image.c_str());
+    return Outcome::Cancelled;
+  }
   // The image must be new: an older one from an earlier build does not count. Two seconds
   // of slack cover file systems that keep coarse times.
   constexpr unsigned long long kSlack = 2ull * 10'000'000;
-  const unsigned long long written = platform::LastWriteTime(isoFolder + L"\\Windows.iso");
-  return exitCode == 0 && written != 0 && written + kSlack >= started;
+  if (mkisofs.exitCode != 0 || written == 0 || written + kSlack < started) return Outcome::Failed;
+  return CheckImage(image, filesFolder) ? Outcome::Built : Outcome::NotBootable;
+}
+
+bool IsoPage::CheckImage(const std::wstring& image, const std::wstring& filesFolder) {
+  const BootCheck check = CheckBootCatalog([&image](std::uint64_t offset, std::size_t size, std::string& out) {
+    return platform::ReadBytesAt(image, offset, size, out);
+  });
+  for (const std::wstring& line : BootCheckLines(check)) host_.AppendToLog(line);
+  if (platform::FileSize(SourcesFolderText(filesFolder) + L"install.wim") > kFat32LargestFile)
+    host_.AppendToLog(kInstallWimTooLarge);
+  return StartsWithBiosAndUefi(check);
 }
 
 void IsoPage::btnOpenInExplClick() {

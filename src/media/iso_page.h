@@ -15,8 +15,12 @@ class IsoPage {
   void btnOpenInExplClick();
 
  private:
-  // Runs the two tools; true when mkisofs ended well and made a new image.
-  bool BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder);
+  enum class Outcome { Failed, Built, Cancelled, NotBootable };
+  // Runs the two tools; Built when mkisofs ended well and made a new image that starts with
+  // BIOS and UEFI.
+  Outcome BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder);
+  // Reads the new image's boot catalog and logs what it found; true when it starts with both.
+  bool CheckImage(const std::wstring& image, const std::wstring& filesFolder);
   app::PageHost& host_;
   ui::PickerEdit* isoFolder_ = nullptr;  // edtTargetDirISO
   ui::RadioGroup* eiCfgChoice_ = nullptr;  // RadioGroup1

@@ -58,11 +58,13 @@ inline constexpr const wchar_t* kCopyAborted = L"Kopieren abgebrochen. Kopie wah
 inline constexpr const wchar_t* kUnpacking = L"Entpacke Dateien. Bitte warten...";
 inline constexpr const wchar_t* kUnpackDone = L"Entpacke Dateien: Fertig.";
 inline constexpr const wchar_t* kUnpackFailed = L"Fehler: Entpacken fehlgeschlagen. Details im Log.";
+inline constexpr const wchar_t* kUnpackCancelled = L"Entpacken abgebrochen. Der Zielordner ist unvollständig.";
 inline constexpr const wchar_t* kTemplateMissing =
     L"Fehler: ei.cfg im Verzeichnis \"Tools\" nicht gefunden. Bitte erstellen.";
 inline constexpr const wchar_t* kBuildingIso = L"Erstelle ISO. Bitte warten...";
 inline constexpr const wchar_t* kIsoDone = L"ISO fertig.";
 inline constexpr const wchar_t* kIsoFailed = L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.";
+inline constexpr const wchar_t* kIsoCancelled = L"ISO-Erstellung abgebrochen.";
 inline constexpr const wchar_t* kIsoFolderNotCreated = L"Fehler: Der ISO-Ordner kann nicht angelegt werden.";
 inline constexpr const wchar_t* kSourcesFolderMissing = L"Das Sources-Verzeichnis existiert nicht.";
 

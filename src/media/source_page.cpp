@@ -139,9 +139,13 @@ void SourcePage::UnpackIso(const std::wstring& target) {
   host_.ShowPage(app::MainPage::Log);
   host_.ProcessMessages();
   // Every path on the command line is absolute: the working folder stays as it is.
-  const DWORD exitCode = host_.RunWithOutput({.commandLine = SevenZipCommand(host_.AppDir(), isoFile, target)});
+  // 7-Zip prints no percentages into a pipe: the bar follows what the target folder gains.
+  const app::RunResult result = host_.RunWithOutput({.commandLine = SevenZipCommand(host_.AppDir(), isoFile, target),
+                                                     .growthFolder = target,
+                                                     .expectedBytes = platform::FileSize(isoFile)});
   // 7-Zip ends with 1 for warnings and 2 or more for errors that left the unpacking unfinished.
-  host_.SetStatus(exitCode >= 2 ? kUnpackFailed : kUnpackDone);
+  if (result.cancelled) host_.SetStatus(kUnpackCancelled);
+  else host_.SetStatus(result.exitCode >= 2 ? kUnpackFailed : kUnpackDone);
   host_.ShowPage(app::MainPage::Prepare);
 }
 

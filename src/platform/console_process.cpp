@@ -92,6 +92,7 @@ void ConsoleProcess::Run() {
   if (!environment.empty()) environmentBlock = EnvironmentBlock(MergeEnvironment(OwnEnvironment(), environment));
 
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  if (ownProcessTree) flags |= CREATE_SUSPENDED;  // into its job before it can start anything
   if (si.lpAttributeList) flags |= EXTENDED_STARTUPINFO_PRESENT;
   if (startupWindow == StartupWindow::Hidden) flags |= CREATE_NO_WINDOW;
   std::wstring command = commandLine;
@@ -103,6 +104,19 @@ void ConsoleProcess::Run() {
   const DWORD error = GetLastError();
   if (si.lpAttributeList) DeleteProcThreadAttributeList(si.lpAttributeList);
   if (!started) throw AppError(SystemErrorText(error));
+  job_ = nullptr;
+  if (ownProcessTree) {
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.Valid() &&
+        SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)) &&
+        AssignProcessToJobObject(job.Get(), pi.hProcess)) {
+      job_ = job.Get();
+      jobs_.push_back(std::move(job));
+    }
+    ResumeThread(pi.hThread);
+  }
   UniqueHandle(pi.hThread).Reset();
   writeEnd.Reset();  // else the reader never sees the end of the output
   nul.Reset();
@@ -115,6 +129,12 @@ void ConsoleProcess::Run() {
   } else {
     worker_ = std::thread(&ConsoleProcess::WaitOnly, this, pi.hProcess);
   }
+}
+
+bool ConsoleProcess::Terminate() {
+  if (state_ == State::Ready || !process_.Valid()) return false;
+  if (job_) return TerminateJobObject(job_, 1) != FALSE;
+  return TerminateProcess(process_.Get(), 1) != FALSE;
 }
 
 void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
@@ -188,6 +208,15 @@ void ConsoleProcess::DeliverPending() {
 void ConsoleProcess::Finish(DWORD exitCode) {
   if (worker_.joinable()) worker_.join();
   process_.Reset();
+  if (job_) {
+    // A job still holding programs (a helper the child left running) stays open until this
+    // program ends; an empty one is closed now.
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr) &&
+        accounting.ActiveProcesses == 0 && !jobs_.empty() && jobs_.back().Get() == job_)
+      jobs_.pop_back();
+    job_ = nullptr;
+  }
   state_ = State::Ready;
   if (onTerminate) ReportErrors([&] { onTerminate(exitCode); });
 }

@@ -35,6 +35,10 @@ class ConsoleProcess {
   bool waitForTerminate = true;
   // Entries set on top of the program's own environment for the child.
   std::vector<std::wstring> environment;
+  // The child and every program it starts go into a job object, so that Terminate ends them
+  // all, and they end with this program at the latest. Where the system refuses the job,
+  // the child runs without it and Terminate ends the child alone.
+  bool ownProcessTree = false;
 
   std::function<void(const std::wstring& text, bool startsNewLine)> onRead;
   std::function<void(const std::wstring& text, bool startsNewLine)> onErrorRead;
@@ -44,6 +48,9 @@ class ConsoleProcess {
   // and when the component is still busy with a run.
   void Run();
   State GetState() const { return state_; }
+  // Ends the running child (with its job, every program it started); the end is delivered
+  // as usual, after the output read so far. False when nothing runs.
+  bool Terminate();
 
  private:
   static LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -61,6 +68,8 @@ class ConsoleProcess {
   State state_ = State::Ready;
   std::thread worker_;
   UniqueHandle process_;  // the running child; the worker waits on it
+  HANDLE job_ = nullptr;  // the running child's job, one of jobs_, or none
+  std::vector<UniqueHandle> jobs_;  // kept to the end: closing one ends what still runs in it
 
   // Handed from the reader thread to the owner's thread. A posted message can fail (a
   // thread's queue is limited), so the data never travels in a message: the message only

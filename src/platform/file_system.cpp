@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/error_report.h"
 #include "platform/text_lines.h"
 #include "platform/unique_handle.h"
@@ -195,6 +198,49 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
   if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temporary.c_str());
     return false;
+  }
+  return true;
+}
+
+unsigned long long FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+unsigned long long FolderBytes(const std::wstring& path) {
+  unsigned long long total = 0;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) total += FolderBytes(path + L"\\" + name);
+    else total += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return total;
+}
+
+bool ReadBytesAt(const std::wstring& path, unsigned long long offset, size_t size, std::string& out) {
+  UniqueHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr)};
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!file.Valid() || offset > static_cast<unsigned long long>(LLONG_MAX) ||
+      !SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN))
+    return false;
+  out.assign(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    DWORD now = 0;
+    if (!ReadFile(file.Get(), out.data() + got, static_cast<DWORD>(std::min<size_t>(size - got, 1 << 20)), &now, nullptr) ||
+        now == 0)
+      return false;
+    got += now;
   }
   return true;
 }

@@ -43,6 +43,12 @@ std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path);
 std::wstring FullPath(const std::wstring& path);
 // Last write time in 100-ns units since 1601, or 0 when the file does not exist.
 unsigned long long LastWriteTime(const std::wstring& path);
+// The size of the file in bytes; 0 when it cannot be read.
+unsigned long long FileSize(const std::wstring& path);
+// The bytes of every file in the folder and below it; links to elsewhere are not followed.
+unsigned long long FolderBytes(const std::wstring& path);
+// Reads size bytes from offset into out; false when the file is shorter or cannot be read.
+bool ReadBytesAt(const std::wstring& path, unsigned long long offset, size_t size, std::string& out);
 unsigned long long Now();
 std::string ReadBytes(const std::wstring& path);
 

@@ -11,6 +11,11 @@
 //   waitfile PATH wait until PATH exists (at most a minute)
 //   mkdir PATH    create the folder PATH with the folders above it
 //   copyself PATH put a copy of the stand-in at PATH (a "downloaded" tool that works)
+//   bigfile PATH N  create PATH with N bytes
+//   start PATH    start the program at PATH (a copy of the stand-in) without waiting; it
+//                 shares this one's standard handles, as a tool's helper does
+//   pid           write this process's id to "<its path>.pid"
+//   copyfile SRC|DST  copy the file SRC to DST
 //   exit CODE     end with CODE
 #include <windows.h>
 
@@ -181,6 +186,49 @@ int wmain() {
       CopyFileW(SelfPath().c_str(), argument.c_str(), FALSE);
     } else if (command == L"waitfile") {
       for (int i = 0; i < 600 && GetFileAttributesW(argument.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    } else if (command == L"bigfile") {
+      const size_t cut = argument.rfind(L' ');
+      const std::wstring path = argument.substr(0, cut);
+      const unsigned long long size = std::stoull(argument.substr(cut + 1));
+      HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        const std::string block(65536, 'x');
+        for (unsigned long long left = size; left > 0;) {
+          const DWORD now = static_cast<DWORD>(std::min<unsigned long long>(left, block.size()));
+          DWORD written = 0;
+          WriteFile(file, block.data(), now, &written, nullptr);
+          left -= now;
+        }
+        CloseHandle(file);
+      }
+    } else if (command == L"start") {
+      std::wstring commandLine = L"\"" + argument + L"\"";
+      STARTUPINFOW si{sizeof(si)};
+      PROCESS_INFORMATION pi{};
+      if (CreateProcessW(argument.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+      }
+    } else if (command == L"copyfile") {
+      // Written anew rather than copied, so the copy has the time of now, as a made file does.
+      const size_t cut = argument.find(L'|');
+      const std::string bytes = ReadAll(argument.substr(0, cut));
+      HANDLE file = CreateFileW(argument.substr(cut + 1).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+      }
+    } else if (command == L"pid") {
+      const std::string id = std::to_string(GetCurrentProcessId());
+      HANDLE file = CreateFileW((SelfPath() + L".pid").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, id.data(), static_cast<DWORD>(id.size()), &written, nullptr);
+        CloseHandle(file);
+      }
     } else if (command == L"exit") {
       return std::stoi(argument);
     }

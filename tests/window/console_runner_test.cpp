@@ -193,13 +193,19 @@ TEST_F(ConsoleRunnerTest, ClosingTheWindowDuringAWaitEndsTheProgramAfterTheJob) 
   const std::wstring tool = Tool(L"7z.exe");
   InstallStandin(tool, "sleep 1200\nout spät\\n\nexit 0\n");
   HWND window = form_->Handle();
-  bool hiddenDuringWait = false;
+  bool shownDuringWait = false;
+  std::wstring statusDuringWait;
+  int pageDuringWait = -1;
   AfterMilliseconds(300, [&] {
     SendMessageW(window, WM_CLOSE, 0, 0);
-    hiddenDuringWait = !IsWindowVisible(window);
+    shownDuringWait = IsWindowVisible(window) != FALSE;
+    statusDuringWait = form_->StatusBar().Text();
+    pageDuringWait = form_->PageControl1().ActivePageIndex();
   });
   form_->RunWithOutput(tool, L"");
-  EXPECT_TRUE(hiddenDuringWait);
+  EXPECT_TRUE(shownDuringWait) << "the window stays until the job is done";
+  EXPECT_EQ(statusDuringWait, L"Das Programm wird nach dem Ende des Vorgangs beendet.");
+  EXPECT_EQ(pageDuringWait, 6) << "on the log";
   ASSERT_TRUE(IsWindow(window)) << "nothing is destroyed under the running handler";
   EXPECT_EQ(Log().Lines().front(), L"spät");
   EXPECT_FALSE(testing_support::Exists(SettingsPath()));
@@ -207,6 +213,45 @@ TEST_F(ConsoleRunnerTest, ClosingTheWindowDuringAWaitEndsTheProgramAfterTheJob) 
   EXPECT_TRUE(Pump()) << "once the handler is done the program ends";
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(testing_support::Exists(SettingsPath()));
+}
+
+TEST_F(ConsoleRunnerTest, CancelEndsTheChildAndWhatItStartedOnlyAfterYes) {
+  const std::wstring tool = Tool(L"7z.exe"), helper = Tool(L"helper.exe");
+  InstallStandin(helper, "pid\nsleep 30000\nexit 0\n");
+  InstallStandin(tool, "pid\nstart " + testing_support::ScriptPath(helper) + "\nout läuft\\n\nsleep 30000\nexit 0\n");
+  ui::Button& cancel = form_->Jobs().Log().btnCancel();
+  EXPECT_FALSE(cancel.Enabled()) << "nothing runs yet";
+
+  // "Nein" first: the job goes on. Then "Ja".
+  dialogs_.answers = {platform::MsgResult::No, platform::MsgResult::Yes};
+  bool enabledDuringRun = false;
+  AfterMilliseconds(1500, [&] {
+    enabledDuringRun = cancel.Enabled();
+    SendMessageW(cancel.Handle(), BM_CLICK, 0, 0);
+    AfterMilliseconds(500, [&] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });
+  });
+  const ULONGLONG started = GetTickCount64();
+  form_->RunWithOutput(tool, L"");
+  EXPECT_LT(GetTickCount64() - started, 20000u) << "ended long before its 30 seconds";
+  EXPECT_TRUE(enabledDuringRun);
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  EXPECT_EQ(dialogs_.messages[0].text, L"Soll der laufende Vorgang abgebrochen werden?");
+  EXPECT_EQ(dialogs_.messages[0].buttons, platform::MsgButtons::YesNo);
+  EXPECT_TRUE(form_->Jobs().LastRunCancelled());
+  EXPECT_EQ(Log().Line(Log().LineCount() - 1), L"Vorgang abgebrochen.");
+  EXPECT_TRUE(testing_support::StandinEnded(tool, 5000)) << "the job's program";
+  EXPECT_TRUE(testing_support::StandinEnded(helper, 5000)) << "and the program it started";
+  EXPECT_FALSE(cancel.Enabled());
+  EXPECT_EQ(Bar().Position(), 0);
+
+  // The next run is not cancelled by the last one's answer.
+  InstallStandin(tool, "out fertig\\n\nexit 0\n");
+  EXPECT_EQ(form_->RunWithOutput(tool, L""), 0u);
+  EXPECT_FALSE(form_->Jobs().LastRunCancelled());
+  std::vector<std::wstring> tail;
+  for (size_t i = Log().LineCount(); i-- > 0 && tail.size() < 2;)
+    if (!Log().Line(i).empty()) tail.emplace_back(Log().Line(i));
+  EXPECT_EQ(tail, (std::vector<std::wstring>{L"fertig", L"Vorgang abgebrochen."}));
 }
 
 }  // namespace

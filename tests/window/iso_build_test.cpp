@@ -22,13 +22,17 @@ class IsoBuildTest : public MediaTest {
     MakeInstallationFiles(source_);
     MakeInstallationFiles(dir_ + L"Files");
     InstallStandin(Tool(L"toupper.exe"), "out toupper\\n\nexit 0\n");
-    InstallStandin(Tool(L"mkisofs.exe"), "out  50.00% done\\n\nfile Windows.iso\nexit 0\n");
+    InstallStandin(Tool(L"mkisofs.exe"), MkisofsWriting("bios-uefi.iso"));
     ChooseSource(3);
     SetText(L"edtFileFolder", source_);
     SetText(L"edtTargetDirISO", isoFolder_);
     Choose(2);
   }
   void Choose(int item) { Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(item); }
+  // A stand-in mkisofs that writes one of the boot images made for the tests as Windows.iso.
+  static std::string MkisofsWriting(const char* image) {
+    return std::string("out  50.00% done\\n\ncopyfile ") + MEDIFORGE_ISO_IMAGES + image + "|Windows.iso\nexit 0\n";
+  }
   std::wstring source_, isoFolder_;
 };
 
@@ -168,6 +172,73 @@ TEST_F(IsoBuildTest, FailedBuildsAreNotReportedAsFinished) {
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text, platform::SystemErrorText(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Status(), L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
+}
+
+TEST_F(IsoBuildTest, TheNewImageIsCheckedForBiosAndUefi) {
+  const struct {
+    const char* image;
+    std::vector<std::wstring> lines;
+    const wchar_t* status;
+  } cases[] = {
+      {"bios-uefi.iso", {L"Prüfung: Windows.iso startet mit BIOS und UEFI."}, L"ISO fertig."},
+      {"bios.iso", {L"Prüfung: Kein Boot-Eintrag für UEFI."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+      {"uefi.iso", {L"Prüfung: Kein Boot-Eintrag für BIOS."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+      {"plain.iso", {L"Prüfung: Kein Boot-Katalog."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+  };
+  ui::LogView& log = form_->Jobs().Log().Memo1();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    InstallStandin(Tool(L"mkisofs.exe"), MkisofsWriting(c.image));
+    log.SetText(L"");
+    Click(L"btnISO");
+    EXPECT_EQ(Status(), c.status);
+    ASSERT_GE(log.LineCount(), c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(log.Line(log.LineCount() - c.lines.size() + i), c.lines[i]);
+  }
+}
+
+TEST_F(IsoBuildTest, AnInstallWimTooLargeForFat32IsPointedOut) {
+  const std::wstring wim = source_ + L"\\sources\\install.wim";
+  HANDLE file = CreateFileW(wim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  size.QuadPart = 4ll * 1024 * 1024 * 1024;  // one byte more than FAT32 takes
+  ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+  CloseHandle(file);
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"ISO fertig.");
+  ui::LogView& log = form_->Jobs().Log().Memo1();
+  EXPECT_EQ(log.Line(log.LineCount() - 1),
+            L"Hinweis: sources\\install.wim ist größer als 4 GB. Für einen FAT32-USB-Stick muss sie geteilt werden.");
+  DeleteFileW(wim.c_str());
+}
+
+TEST_F(IsoBuildTest, CancelStopsTheBuildAndLeavesNoHalfImage) {
+  ui::Button& cancel = form_->Jobs().Log().btnCancel();
+  auto cancelSoon = [this, &cancel] {
+    dialogs_.answers = {platform::MsgResult::Yes};
+    testing_support::AfterMilliseconds(1500, [&cancel] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });
+  };
+  // toupper cancelled: mkisofs does not start and an image of an earlier build stays.
+  CreateDirectoryW(isoFolder_.c_str(), nullptr);
+  WriteFileBytes(isoFolder_ + L"\\Windows.iso", "earlier build");
+  InstallStandin(Tool(L"toupper.exe"), "sleep 30000\nexit 0\n");
+  cancelSoon();
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"ISO-Erstellung abgebrochen.");
+  EXPECT_TRUE(ReadRecords(Tool(L"mkisofs.exe")).empty());
+  EXPECT_EQ(ReadFileBytes(isoFolder_ + L"\\Windows.iso"), "earlier build");
+
+  // mkisofs cancelled after it began to write: the image it wrote is deleted.
+  InstallStandin(Tool(L"toupper.exe"), "exit 0\n");
+  InstallStandin(Tool(L"mkisofs.exe"),
+                 std::string("copyfile ") + MEDIFORGE_ISO_IMAGES + "bios-uefi.iso|Windows.iso\nsleep 30000\nexit 0\n");
+  cancelSoon();
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"ISO-Erstellung abgebrochen.");
+  EXPECT_FALSE(Exists(isoFolder_ + L"\\Windows.iso"));
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
 }
 

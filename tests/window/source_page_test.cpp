@@ -50,6 +50,51 @@ TEST_F(SourcePageTest, IsoSourceIsUnpackedWithSevenZipIntoTheLog) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
+TEST_F(SourcePageTest, TheBarFollowsWhatSevenZipWritesIntoTheTargetAndTheLabelShowsIt) {
+  WriteFileBytes(iso_, std::string(1000000, 'i'));
+  CreateDirectoryW(target_.c_str(), nullptr);
+  WriteFileBytes(target_ + L"\\old.txt", std::string(500000, 'o'));  // there before: not progress
+  const std::string target = testing_support::ScriptPath(target_);
+  InstallStandin(Tool(L"7z.exe"), "sleep 800\nbigfile " + target + "\\a.bin 400000\nsleep 2500\nbigfile " + target +
+                                      "\\b.bin 400000\nsleep 2500\nexit 0\n");
+  UseIso();
+  exec::LogPage& log = form_->Jobs().Log();
+  int first = -1, second = -1;
+  std::wstring firstText;
+  bool cancelOffered = false;
+  testing_support::AfterMilliseconds(2500, [&] {
+    first = log.ProgressBar1().Position();
+    firstText = log.lblProgress().Text();
+    cancelOffered = log.btnCancel().Enabled();
+    testing_support::AfterMilliseconds(2000,
+                                       [&] { second = log.ProgressBar1().Position(); });
+  });
+  Click(L"btnStart");
+  EXPECT_GE(first, 40) << "400,000 of 1,000,000 bytes written";
+  EXPECT_LT(first, 80) << "what the folder held before does not count";
+  EXPECT_EQ(firstText, std::to_wstring(first) + L" %") << "no estimate in the first seconds";
+  EXPECT_TRUE(cancelOffered);
+  EXPECT_GE(second, 80);
+  EXPECT_LE(second, 99) << "never full before 7-Zip has ended";
+  EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
+  EXPECT_EQ(form_->Jobs().Log().ProgressBar1().Position(), 0);
+  EXPECT_EQ(form_->Jobs().Log().lblProgress().Text(), L"") << "no job, no text";
+}
+
+TEST_F(SourcePageTest, CancelledUnpackSaysTheTargetIsIncomplete) {
+  InstallStandin(Tool(L"7z.exe"), "out Extracting\\n\nsleep 30000\nexit 0\n");
+  UseIso();
+  dialogs_.answers = {platform::MsgResult::Yes};
+  testing_support::AfterMilliseconds(1500, [this] {
+    SendMessageW(form_->Jobs().Log().btnCancel().Handle(), BM_CLICK, 0, 0);
+  });
+  Click(L"btnStart");
+  EXPECT_EQ(Status(), L"Entpacken abgebrochen. Der Zielordner ist unvollständig.");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
+  ui::LogView& lines = form_->Jobs().Log().Memo1();
+  EXPECT_EQ(lines.Line(lines.LineCount() - 1), L"Vorgang abgebrochen.");
+}
+
 TEST_F(SourcePageTest, FatalSevenZipErrorIsNotReportedAsDone) {
   for (const auto& [code, status] : {std::pair{"1", L"Entpacke Dateien: Fertig."},
                                      std::pair{"2", L"Fehler: Entpacken fehlgeschlagen. Details im Log."}}) {

@@ -53,4 +53,16 @@ bool WaitForRecords(const std::wstring& target, size_t count, int timeoutMs) {
   return false;
 }
 
+std::string ScriptPath(const std::wstring& path) { return platform::ToUtf8(path); }
+
+bool StandinEnded(const std::wstring& target, int timeoutMs) {
+  const std::string id = ReadFileBytes(target + L".pid");
+  if (id.empty()) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(id)));
+  if (!process) return true;  // no such process any more
+  const bool ended = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
 }  // namespace testing_support
