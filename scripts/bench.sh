@@ -4,6 +4,14 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+winepath_of() { echo "Z:${1//\//\\}"; }
 xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/wine-run.sh" "$root/build/runner_benchmark.exe" "$@"
 # d) runs in a process of its own, so its peak memory is its own.
 xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/wine-run.sh" "$root/build/runner_benchmark.exe" --no-line-feeds
+# P3: start-up of the program, in a program folder of its own, against a bare window.
+app="$root/build/bench-app"
+rm -rf "$app" && mkdir -p "$app/Tools"
+cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
+cp "$root/build/bare_window.exe" "$app/Tools/"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/wine-run.sh" "$root/build/startup_benchmark.exe" \
+  "$(winepath_of "$app/zhfWinMediforge.exe")" "$(winepath_of "$app/Tools/bare_window.exe")" 7

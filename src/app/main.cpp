@@ -21,9 +21,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int exitCode = 0;
   {
     app::TForm1 form(exePath);
-    sysinfo::TForm2 cpuInfo(form.Handle());  // hidden until "CPU-Check" shows it
-    form.SetCpuInfoWindow(&cpuInfo);
     form.Show();
+    // Made after the main window is on screen: nobody sees it before "CPU-Check" shows it,
+    // and its rich edit library need not delay the start.
+    sysinfo::TForm2 cpuInfo(form.Handle());
+    form.SetCpuInfoWindow(&cpuInfo);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       if (IsDialogMessageW(form.Handle(), &msg)) continue;

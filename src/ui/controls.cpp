@@ -21,11 +21,13 @@ HBRUSH ParentBrush(HWND hwnd) {
 }
 
 // The rectangle the text takes in the control's font: one line, or wrapped at the width.
+// Measured on one memory DC kept for the program's life: a window's own DC costs far more
+// to get, and the fonts are made for a resolution, so any DC measures them alike.
 RECT MeasureText(HWND hwnd, const std::wstring& text, int width, UINT format) {
-  const ClientDC dc(hwnd);
-  const Selection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  static const HDC measuring = CreateCompatibleDC(nullptr);
+  const Selection font(measuring, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
   RECT need{0, 0, width, 0};
-  DrawTextW(dc.Get(), text.c_str(), -1, &need, DT_CALCRECT | DT_NOPREFIX | format);
+  DrawTextW(measuring, text.c_str(), -1, &need, DT_CALCRECT | DT_NOPREFIX | format);
   return need;
 }
 
