@@ -12,7 +12,7 @@ bool OnMonitor(int x, int y) { return MonitorFromPoint(POINT{x, y}, MONITOR_DEFA
 int ScreenPixelsPerInch() { return static_cast<int>(GetDpiForSystem()); }
 
 void SaveProperty(TForm1& form, const StoredProperty& p, platform::SettingsDocument& values) {
-  ui::Control* control = form.Controls().Find(p.component);
+  ui::Control* control = form.Controls().FindBuilt(p.component);  // one never built keeps its stored value
   if (!control) return;
   const std::wstring path = StoredValuePath(p);
   switch (p.kind) {
@@ -29,10 +29,9 @@ void SaveProperty(TForm1& form, const StoredProperty& p, platform::SettingsDocum
   }
 }
 
-void RestoreProperty(TForm1& form, const StoredProperty& p, const platform::SettingsDocument& values) {
-  ui::Control* control = form.Controls().Find(p.component);
+void RestoreProperty(ui::Control* control, const StoredProperty& p, const platform::SettingsDocument& values) {
   const std::wstring path = StoredValuePath(p);
-  if (!control || !values.ValueExists(path)) return;
+  if (!values.ValueExists(path)) return;
   switch (p.kind) {
     case PropertyKind::Text:
       control->SetText(values.ReadString(path, control->Text()));
@@ -81,9 +80,17 @@ void SaveFormState(TForm1& form, platform::SettingsDocument& values) {
   for (const StoredProperty& p : kStoredProperties) SaveProperty(form, p, values);
 }
 
-void RestoreFormState(TForm1& form, const platform::SettingsDocument& values) {
+void RestoreFormState(TForm1& form, const platform::SettingsDocument& values, std::set<std::wstring>& applied) {
   RestorePlacement(form.Handle(), values);
-  for (const StoredProperty& p : kStoredProperties) RestoreProperty(form, p, values);
+  RestoreStoredProperties(form, values, applied);
+}
+
+void RestoreStoredProperties(TForm1& form, const platform::SettingsDocument& values, std::set<std::wstring>& applied) {
+  for (const StoredProperty& p : kStoredProperties) {
+    ui::Control* control = form.Controls().FindBuilt(p.component);
+    if (!control || !applied.insert(p.component).second) continue;
+    RestoreProperty(control, p, values);
+  }
 }
 
 }  // namespace app

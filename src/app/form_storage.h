@@ -1,5 +1,8 @@
 #pragma once
 // Keeps the main window's placement and chosen control properties in the settings.
+#include <set>
+#include <string>
+
 #include "platform/settings_document.h"
 
 namespace app {
@@ -10,6 +13,9 @@ class TForm1;
 // properties below "Form1".
 void SaveFormState(TForm1& form, platform::SettingsDocument& values);
 // Takes the stored properties back, and the placement when it fits this screen.
-void RestoreFormState(TForm1& form, const platform::SettingsDocument& values);
+// `applied` collects the controls taken back; see RestoreStoredProperties.
+void RestoreFormState(TForm1& form, const platform::SettingsDocument& values, std::set<std::wstring>& applied);
+// Takes back the stored properties of controls built since (not yet in `applied`).
+void RestoreStoredProperties(TForm1& form, const platform::SettingsDocument& values, std::set<std::wstring>& applied);
 
 }  // namespace app

@@ -28,6 +28,7 @@ void BuildMenuLinks(TForm1& form);
 namespace {
 
 constexpr COLORREF kFormColour = RGB(0, 64, 80);
+constexpr UINT kBuildPendingMessage = WM_APP + 20;
 constexpr const wchar_t* kClosingAfterJob = L"Das Programm wird nach dem Ende des Vorgangs beendet.";
 constexpr COLORREF kPageColour = RGB(255, 255, 255);
 constexpr int kHeaderHeight = 71;
@@ -96,14 +97,24 @@ void TForm1::CreatePages() {
   // The Tools page first: the pages below build on its sub-pages.
   tools_ = std::make_unique<ToolsPage>(*this, controls_, page(MainPage::Tools));
   source_ = std::make_unique<media::SourcePage>(*this, controls_, page(MainPage::Prepare));
-  iso_ = std::make_unique<media::IsoPage>(*this, controls_, page(MainPage::Iso));
-  eiCfg_ = std::make_unique<media::EiCfgPages>(*this, controls_);
-  wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this, controls_);
-  toolPages_ = std::make_unique<imaging::ToolPages>(*this, controls_);
-  vhd_ = std::make_unique<imaging::VhdPage>(*this, controls_);
-  launchers_ = std::make_unique<exec::LauncherPages>(*this, controls_);
-  cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this, controls_);
-  tools_->onEntered = [this] { eiCfg_->LoadTemplate(); };
+  // What the first page does not show is built later (when shown, asked for, or while idle):
+  // the window appears sooner.
+  controls_.Defer([this, page] { iso_ = std::make_unique<media::IsoPage>(*this, controls_, page(MainPage::Iso)); });
+  controls_.Defer([this] { eiCfg_ = std::make_unique<media::EiCfgPages>(*this, controls_); });
+  controls_.Defer([this] { wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this, controls_); });
+  controls_.Defer([this] { toolPages_ = std::make_unique<imaging::ToolPages>(*this, controls_); });
+  controls_.Defer([this] { vhd_ = std::make_unique<imaging::VhdPage>(*this, controls_); });
+  controls_.Defer([this] { launchers_ = std::make_unique<exec::LauncherPages>(*this, controls_); });
+  controls_.Defer([this] { cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this, controls_); });
+  controls_.onBuilt = [this] {
+    if (shownOnce_) TakeBackStoredValues();  // what was built after the show gets its values now
+  };
+  pageControl1_->onBeforeShow = [this] { controls_.BuildPending(); };
+  tools_->PageControl2().onBeforeShow = [this] { controls_.BuildPending(); };
+  tools_->onEntered = [this] {
+    controls_.BuildPending();
+    eiCfg_->LoadTemplate();
+  };
   radioButton1_ = &Get<ui::RadioButton>(L"RadioButton1");
   radioButton2_ = &Get<ui::RadioButton>(L"RadioButton2");
   radioButton3_ = &Get<ui::RadioButton>(L"RadioButton3");
@@ -132,21 +143,29 @@ void TForm1::FormCreate() {
 void TForm1::Show() {
   if (!shownOnce_) {
     shownOnce_ = true;
-    RestoreFormState(*this, settings_.Values());
+    RestoreFormState(*this, settings_.Values(), restored_);
     ui::Fire([this] { FormShow(); });
+    if (controls_.Pending()) PostMessageW(hwnd_, kBuildPendingMessage, 0, 0);
   }
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
 }
 
 void TForm1::FormShow() {
+  // Fields on pages built later are filled when they are built (TakeBackStoredValues).
   auto fillIfEmpty = [this](const wchar_t* name, const std::wstring& text) {
-    ui::Control& control = Get<ui::Control>(name);
-    if (control.Text().empty()) control.SetText(text);
+    ui::Control* control = controls_.FindBuilt(name);
+    if (!control || !defaulted_.insert(name).second) return;
+    if (control->Text().empty()) control->SetText(text);
   };
   fillIfEmpty(L"edtTargetDirFiles", appDir_ + L"Files");
   fillIfEmpty(L"edtTargetDirISO", appDir_ + L"ISO");
   fillIfEmpty(L"edtWIMFile", appDir_ + L"WIM\\Captured.wim");
+}
+
+void TForm1::TakeBackStoredValues() {
+  RestoreStoredProperties(*this, settings_.Values(), restored_);
+  ui::Fire([this] { FormShow(); });
 }
 
 void TForm1::FormClose() {
@@ -218,6 +237,9 @@ void TForm1::Layout() {
 }
 
 void TForm1::SaveFormState() {
+  // Pages still waiting are built first, so their values are written as always; not while
+  // the window is being destroyed, when no control can be made any more.
+  if (IsWindowVisible(hwnd_)) controls_.BuildPending();
   app::SaveFormState(*this, settings_.Values());
   formStateSaved_ = true;
 }
@@ -251,10 +273,16 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       settings_.Flush();
       PostQuitMessage(0);
       return 0;
+    case kBuildPendingMessage:
+      // One piece at a time, so the window answers in between.
+      ui::Fire([this] { controls_.BuildNextPending(); });
+      if (controls_.Pending()) PostMessageW(hwnd_, kBuildPendingMessage, 0, 0);
+      return 0;
     case WM_DPICHANGED: {
       // Moved to a monitor with another resolution: every control is placed and sized
       // from its design again, with fonts made for the new resolution.
       const UINT dpi = HIWORD(wParam);
+      controls_.BuildPending();
       for (ui::Control* control : controls_.All()) control->ApplyDpi(dpi);
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,

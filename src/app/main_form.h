@@ -2,6 +2,7 @@
 // The main window: header, menu, page area and status line; the pages hang below it and
 // use its shared services.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/page_host.h"
@@ -113,6 +114,8 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   void CreateFrame();
   void CreatePages();
   void SaveFormState();
+  // Stored values and default texts for controls built after the window was shown.
+  void TakeBackStoredValues();
 
   std::wstring exePath_;
   std::wstring appDir_;
@@ -138,6 +141,8 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   std::unique_ptr<sysinfo::CpuCheckPage> cpuCheck_;
   sysinfo::TForm2* cpuInfo_ = nullptr;
   bool shownOnce_ = false;
+  std::set<std::wstring> restored_;   // controls whose stored value has been taken back
+  std::set<std::wstring> defaulted_;  // fields the show handler has looked at
   bool formStateSaved_ = false;
   bool focusInTools_ = false;
   bool closePending_ = false;  // closed while a job was waited for

@@ -15,9 +15,34 @@ COLORREF Or(COLORREF value, COLORREF fallback) { return value == kDefaultColour 
 
 }  // namespace
 
-Control* ControlRegistry::Find(std::wstring_view name) const {
+Control* ControlRegistry::Find(std::wstring_view name) {
+  auto it = byName_.find(name);
+  if (it == byName_.end() && !pending_.empty()) {
+    BuildPending();  // it may be on a page not built yet
+    it = byName_.find(name);
+  }
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+Control* ControlRegistry::FindBuilt(std::wstring_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
+}
+
+void ControlRegistry::Defer(std::function<void()> build) { pending_.push_back(std::move(build)); }
+
+bool ControlRegistry::BuildNextPending() {
+  if (pending_.empty()) return false;
+  const std::function<void()> build = std::move(pending_.front());
+  pending_.pop_front();  // before it runs: what it looks up must not start it again
+  build();
+  if (onBuilt) onBuilt();
+  return true;
+}
+
+void ControlRegistry::BuildPending() {
+  while (BuildNextPending()) {
+  }
 }
 
 std::vector<Control*> ControlRegistry::All() const {

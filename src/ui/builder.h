@@ -1,6 +1,8 @@
 #pragma once
 // Pages declare their controls as tables; the builder creates them, scaled by the window's
 // resolution, registers them by name and binds their click handlers.
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -99,10 +101,22 @@ class ControlRegistry {
   }
   // Adds a page to the page control (which owns it) and registers it by name.
   TabPage& AddPage(PageControl& pages, const PageSpec& page);
-  Control* Find(std::wstring_view name) const;
+
+  // Controls of pages nobody sees at start are built later: when a page is about to show,
+  // when a name is asked for that is not there yet, or a piece at a time while the program
+  // is idle. onBuilt runs after each piece.
+  void Defer(std::function<void()> build);
+  bool BuildNextPending();  // false when nothing was pending
+  void BuildPending();
+  bool Pending() const { return !pending_.empty(); }
+  Handler onBuilt;
+
+  Control* Find(std::wstring_view name);
+  // Only among the controls built so far; builds nothing.
+  Control* FindBuilt(std::wstring_view name) const;
   // The control of that name and kind; pages look their controls up once, after building them.
   template <class T>
-  T& Get(std::wstring_view name) const {
+  T& Get(std::wstring_view name) {
     auto* control = dynamic_cast<T*>(Find(name));
     if (!control) MissingControl(name);
     return *control;
@@ -115,6 +129,7 @@ class ControlRegistry {
   [[noreturn]] static void MissingControl(std::wstring_view name);
   std::vector<std::unique_ptr<Control>> owned_;
   std::map<std::wstring, Control*, std::less<>> byName_;
+  std::deque<std::function<void()>> pending_;
 };
 
 // Creates one control below the page, or below the window its row names as parent.

@@ -62,6 +62,7 @@ TabPage& PageControl::AddPage(std::wstring name, std::wstring caption) {
 void PageControl::SetActivePageIndex(int index) {
   if (index < 0 || static_cast<size_t>(index) >= pages_.size()) return;
   const bool changed = index != active_;
+  if (changed && onBeforeShow) onBeforeShow();
   active_ = index;
   if (tabStrip_) SendMessageW(tabStrip_, TCM_SETCURSEL, index, 0);
   for (size_t i = 0; i < pages_.size(); ++i)

@@ -32,6 +32,8 @@ class PageControl : public CustomWindow {
   TabPage& Page(size_t index) { return *pages_.at(index); }
   int ActivePageIndex() const { return active_; }
   void SetActivePageIndex(int index);
+  // Runs before a page is shown (to build what it holds, if that has waited).
+  Handler onBeforeShow;
   void SetTabFont(HFONT font);
   void ApplyFont(HFONT font) override { SetTabFont(font); }
   void ApplyDpi(UINT dpi) override;
