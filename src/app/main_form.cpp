@@ -94,11 +94,17 @@ void TForm1::CreatePages() {
   jobs_->onIdle = [this] {
     if (closePending_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // handled once the handler has returned
   };
-  // The Tools page first: the pages below build on its sub-pages.
-  tools_ = std::make_unique<ToolsPage>(*this, controls_, page(MainPage::Tools));
   source_ = std::make_unique<media::SourcePage>(*this, controls_, page(MainPage::Prepare));
   // What the first page does not show is built later (when shown, asked for, or while idle):
-  // the window appears sooner.
+  // the window appears sooner. The Tools page first: the pages after it build on its sub-pages.
+  controls_.Defer([this, page] {
+    tools_ = std::make_unique<ToolsPage>(*this, controls_, page(MainPage::Tools));
+    tools_->PageControl2().onBeforeShow = [this] { controls_.BuildPending(); };
+    tools_->onEntered = [this] {
+      controls_.BuildPending();
+      eiCfg_->LoadTemplate();
+    };
+  });
   controls_.Defer([this, page] { iso_ = std::make_unique<media::IsoPage>(*this, controls_, page(MainPage::Iso)); });
   controls_.Defer([this] { eiCfg_ = std::make_unique<media::EiCfgPages>(*this, controls_); });
   controls_.Defer([this] { wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this, controls_); });
@@ -110,11 +116,6 @@ void TForm1::CreatePages() {
     if (shownOnce_) TakeBackStoredValues();  // what was built after the show gets its values now
   };
   pageControl1_->onBeforeShow = [this] { controls_.BuildPending(); };
-  tools_->PageControl2().onBeforeShow = [this] { controls_.BuildPending(); };
-  tools_->onEntered = [this] {
-    controls_.BuildPending();
-    eiCfg_->LoadTemplate();
-  };
   radioButton1_ = &Get<ui::RadioButton>(L"RadioButton1");
   radioButton2_ = &Get<ui::RadioButton>(L"RadioButton2");
   radioButton3_ = &Get<ui::RadioButton>(L"RadioButton3");
@@ -225,7 +226,7 @@ void TForm1::JvLinkLabel6Click() { platform::ShellOpen({nullptr, L"open", appDir
 void TForm1::ExecuteAction(size_t index) {
   const MenuAction& action = kMenuActions[index];
   if (std::wstring_view(action.action) == L"actTools") {
-    tools_->actToolsExecute();
+    Tools().actToolsExecute();
     return;
   }
   ShowPage(action.page);
@@ -248,7 +249,7 @@ void TForm1::OnFocusMoved(HWND focused) {
   const bool inTools = IsChild(pageControl1_->Page(static_cast<size_t>(MainPage::Tools)).Handle(), focused) != FALSE;
   const bool entered = inTools && !focusInTools_;
   focusInTools_ = inTools;
-  if (entered) ui::Fire([this] { tools_->TabSheet4Enter(); });
+  if (entered) ui::Fire([this] { Tools().TabSheet4Enter(); });
 }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -71,7 +71,10 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   ui::SplitView& SV() { return *sv_; }
   ui::CategoryButtons& CategoryButtons1() { return *categoryButtons_; }
   platform::SettingsStore& Settings() { return settings_; }
-  ToolsPage& Tools() { return *tools_; }
+  ToolsPage& Tools() {
+    controls_.BuildPending();
+    return *tools_;
+  }
   exec::Jobs& Jobs() { return *jobs_; }
   // The CPU-Info window, created by the application after this one.
   void SetCpuInfoWindow(sysinfo::TForm2* window) { cpuInfo_ = window; }

@@ -98,6 +98,34 @@ TEST_F(StartupTest, EmptyPathFieldsGetTheirDefaultsWhenShownAndStoredTextsStay) 
   EXPECT_EQ(Get<ui::Control>(L"edtWIMFile").Text(), dir_ + L"WIM\\Captured.wim");
 }
 
+TEST_F(StartupTest, PagesTheStartDoesNotShowAreBuiltAfterTheWindowWithTheirStoredValues) {
+  const std::string stored =
+      "<Configuration><Form1><edtTargetDirISO_Text>D:\\Images</edtTargetDirISO_Text>"
+      "<edtName_Text>Sicherung</edtName_Text></Form1></Configuration>";
+  WriteFileBytes(SettingsPath(), stored);
+  MakeForm();
+  form_->Show();
+  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_NE(form_->Controls().FindBuilt(L"edtTargetDirFiles"), nullptr) << "the first page is there";
+  EXPECT_EQ(form_->Controls().FindBuilt(L"edtTargetDirISO"), nullptr) << "the others come after the window";
+
+  // Ended before they were built (the window goes without a close): their values stay stored.
+  form_.reset();
+  Pump();
+  const std::string kept = ReadFileBytes(SettingsPath());
+  EXPECT_NE(kept.find("<edtName_Text>Sicherung</edtName_Text>"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("<edtTargetDirISO_Text>D:\\Images</edtTargetDirISO_Text>"), std::string::npos) << kept;
+
+  // Built while the window is idle, with the stored values and the default texts.
+  MakeForm();
+  ShowForm();
+  ui::Control* isoFolder = form_->Controls().FindBuilt(L"edtTargetDirISO");
+  ASSERT_NE(isoFolder, nullptr);
+  EXPECT_EQ(isoFolder->Text(), L"D:\\Images");
+  EXPECT_EQ(form_->Controls().FindBuilt(L"edtName")->Text(), L"Sicherung");
+  EXPECT_EQ(form_->Controls().FindBuilt(L"edtWIMFile")->Text(), dir_ + L"WIM\\Captured.wim");
+}
+
 TEST_F(StartupTest, WindowHasItsCaptionAndDesignedClientSize) {
   MakeForm();
   ShowForm();
