@@ -158,7 +158,8 @@ int wmain(int argc, wchar_t** argv) {
   form.RunWithOutput(tool, L"");
   const double runner = Seconds(start);
   const int logged = static_cast<int>(form.Jobs().Log().Memo1().LineCount());
-  std::printf("a) %ld lines (%zu bytes): plain reader %.2f s, runner into the log %.2f s, ratio %.1f; log lines %d\n",
+  std::printf("a) P1 %ld lines (%zu bytes): plain reader %.2f s, runner into the log %.2f s, ratio %.2f "
+              "(goal at most 1.3); log lines %d\n",
               linesA, bytes, plain, runner, runner / plain, logged);
 
   // b) waiting for a silent child
@@ -168,7 +169,9 @@ int wmain(int argc, wchar_t** argv) {
   form.RunWithOutput(tool, L"");
   const double wall = Seconds(start);
   const double cpu = ProcessorSeconds() - cpuBefore;
-  std::printf("b) waited %.2f s for a silent child; own processor time %.3f s = %.2f %% of one core\n", wall, cpu,
+  std::printf("b) P2 waited %.2f s for a silent child; own processor time %.3f s = %.2f %% of one core "
+              "(goal under 2 %%)\n",
+              wall, cpu,
               100.0 * cpu / wall);
 
   // c) a log of many lines
@@ -190,8 +193,8 @@ int wmain(int argc, wchar_t** argv) {
   memo.AppendLine(L"one more line");
   UpdateWindow(memo.Handle());
   const double oneMore = Seconds(start);
-  std::printf("c) %ld lines: filled in %.2f s (%.1f us a line); committed %.1f MiB, working set %.1f MiB; "
-              "repaint %.1f ms, scroll to end %.1f ms, one more line %.1f ms\n",
+  std::printf("c) P4 %ld lines: filled in %.2f s (%.1f us a line); committed %.1f MiB (goal under 100), "
+              "working set %.1f MiB; repaint %.1f ms (goal under 50), scroll to end %.1f ms, one more line %.1f ms\n",
               linesC, fill, 1e6 * fill / static_cast<double>(linesC), memory.PagefileUsage / 1048576.0,
               memory.WorkingSetSize / 1048576.0, repaint * 1e3, scroll * 1e3, oneMore * 1e3);
   return 0;
