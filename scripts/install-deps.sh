@@ -17,6 +17,8 @@ have_cmd import   || need+=(imagemagick)
 have_cmd xwininfo || need+=(x11-utils)
 have_cmd xdotool  || need+=(xdotool)
 have_cmd xorriso  || need+=(xorriso)   # boot images for the tests of the ISO check
+have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
+have_cmd zip      || need+=(zip)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

@@ -4,6 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+# The 7-Zip the release ships, for the tests that unpack with the real thing.
+bash "$root/scripts/fetch-7zip.sh" "$root/build/real-7zip"
 
 export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 # Create the test prefix once, before the tests start in it.

@@ -5,6 +5,8 @@
 #   uefi.iso       the UEFI entry only
 #   plain.iso      no boot record at all
 #   cut.iso        bios-uefi.iso cut off before its boot catalog
+#   umlaut.iso     the tree umlaut-tree (umlauts in names, a deep path), Joliet and Rock Ridge
+#   umlaut-cut.iso umlaut.iso cut off in the middle of its data
 set -euo pipefail
 out="$1"
 tree="$out/tree"
@@ -22,3 +24,12 @@ mk uefi.iso "${uefi[@]}"
 mk plain.iso
 head -c $((20 * 2048)) "$out/bios-uefi.iso" > "$out/cut.iso"
 rm -rf "$tree"
+
+names="$out/umlaut-tree"
+deep="$names/sources/Ünterordner/tief/tiefer/noch tiefer/ganz unten"
+mkdir -p "$deep"
+printf 'Grüße aus der Tiefe' > "$deep/Datei mit Ümläut.txt"
+head -c 300000 /dev/urandom > "$names/sources/boot.wim"
+printf 'ÄÖÜ äöü ß' > "$names/äöüß.txt"
+xorriso -as mkisofs -quiet -J -joliet-long -r -V UMLAUT -o "$out/umlaut.iso" "$names" 2>/dev/null
+head -c 200000 "$out/umlaut.iso" > "$out/umlaut-cut.iso"
