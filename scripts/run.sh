@@ -9,6 +9,8 @@ bash "$root/scripts/build.sh"
 app="$root/build/app"
 mkdir -p "$app/Tools"
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
+# 7-Zip in Tools, as in the release, so an image can be unpacked right away.
+bash "$root/scripts/fetch-7zip.sh" "$app/Tools" >/dev/null
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$root/scripts/wine-run.sh" "$app/zhfWinMediforge.exe"
