@@ -28,7 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     form.SetCpuInfoWindow(&cpuInfo);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (IsDialogMessageW(form.Handle(), &msg)) continue;
+      if (ui::HandleHelpKey(msg) || IsDialogMessageW(form.Handle(), &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -274,6 +274,9 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       settings_.Flush();
       PostQuitMessage(0);
       return 0;
+    case WM_HELP:  // F1 anywhere in the window: the help, as the "Hilfe" link opens it
+      ui::Fire([this] { JvLinkLabel6Click(); });
+      return TRUE;
     case kBuildPendingMessage:
       // One piece at a time, so the window answers in between.
       ui::Fire([this] { controls_.BuildNextPending(); });

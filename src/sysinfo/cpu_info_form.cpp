@@ -55,7 +55,7 @@ void TForm2::ShowModal() {
   ShowWindow(hwnd_, SW_SHOW);
   MSG msg;
   while (modal_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(hwnd_, &msg)) continue;
+    if (ui::HandleHelpKey(msg) || IsDialogMessageW(hwnd_, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -14,6 +14,14 @@ void NotifyFocus(HWND focused) {
     top->OnFocusMoved(focused);
 }
 
+bool HandleHelpKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_F1 || !msg.hwnd) return false;
+  auto* top = dynamic_cast<CustomWindow*>(Control::FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
+  if (!top) return false;
+  SendMessageW(top->Handle(), WM_HELP, 0, 0);
+  return true;
+}
+
 void Fire(const Handler& handler) {
   if (handler) platform::ReportErrors(handler);
 }

@@ -19,6 +19,9 @@ void Fire(const Handler& handler);
 
 // Tells the top-level window that the keyboard focus moved to one of its controls.
 void NotifyFocus(HWND focused);
+// F1 pressed in one of the program's windows: sends WM_HELP to its top-level window and
+// returns true. Called by every message loop before the message is dispatched.
+bool HandleHelpKey(const MSG& msg);
 
 // How a control follows its parent's size.
 enum class Align { None, Top, Bottom, Left, Client };

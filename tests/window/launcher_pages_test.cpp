@@ -131,6 +131,17 @@ TEST_F(LauncherPagesTest, WebLinksOpenTheirPagesAndChangeNothingElse) {
   Press(L"JvLinkLabel6");
   ASSERT_EQ(calls.size(), std::size(links) + 1);
   EXPECT_EQ(calls.back().file, dir_ + L"Hilfe.html");
+
+  // F1 on a control of any page opens the same help, once.
+  for (const wchar_t* focused : {L"btnStart", L"edtVHDSize"}) {
+    const HWND control = Get<ui::Control>(focused).Handle();
+    SetFocus(control);
+    PostMessageW(control, WM_KEYDOWN, VK_F1, 0);  // as the keyboard does
+    form_->ProcessMessages();                     // through the program's own message loop
+  }
+  ASSERT_EQ(calls.size(), std::size(links) + 3);
+  EXPECT_EQ(calls[calls.size() - 2].file, dir_ + L"Hilfe.html");
+  EXPECT_EQ(calls.back().file, dir_ + L"Hilfe.html");
 }
 
 TEST_F(LauncherPagesTest, DownloadsHasTwoButtonTabs) {
