@@ -114,6 +114,16 @@ std::wstring Unescape(const std::wstring& text) {
   return out;
 }
 
+// Creates (or replaces) the file with the bytes; the file gets the time of now.
+void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 void Write(DWORD which, const std::string& bytes) {
   DWORD written = 0;
   WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -171,12 +181,7 @@ int wmain() {
     } else if (command == L"sleep") {
       Sleep(static_cast<DWORD>(std::stoul(argument)));
     } else if (command == L"file") {
-      HANDLE file = CreateFileW(argument.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, "stand-in", 8, &written, nullptr);
-        CloseHandle(file);
-      }
+      WriteWholeFile(argument, "stand-in");
     } else if (command == L"mkdir") {
       for (size_t cut = argument.find(L'\\'); ; cut = argument.find(L'\\', cut + 1)) {
         CreateDirectoryW(argument.substr(0, cut).c_str(), nullptr);
@@ -212,23 +217,9 @@ int wmain() {
     } else if (command == L"copyfile") {
       // Written anew rather than copied, so the copy has the time of now, as a made file does.
       const size_t cut = argument.find(L'|');
-      const std::string bytes = ReadAll(argument.substr(0, cut));
-      HANDLE file = CreateFileW(argument.substr(cut + 1).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-      }
+      WriteWholeFile(argument.substr(cut + 1), ReadAll(argument.substr(0, cut)));
     } else if (command == L"pid") {
-      const std::string id = std::to_string(GetCurrentProcessId());
-      HANDLE file = CreateFileW((SelfPath() + L".pid").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, id.data(), static_cast<DWORD>(id.size()), &written, nullptr);
-        CloseHandle(file);
-      }
+      WriteWholeFile(SelfPath() + L".pid", std::to_string(GetCurrentProcessId()));
     } else if (command == L"exit") {
       return std::stoi(argument);
     }
