@@ -225,7 +225,8 @@ TEST_F(ConsoleRunnerTest, CancelEndsTheChildAndWhatItStartedOnlyAfterYes) {
   // "Nein" first: the job goes on. Then "Ja".
   dialogs_.answers = {platform::MsgResult::No, platform::MsgResult::Yes};
   bool enabledDuringRun = false;
-  AfterMilliseconds(1500, [&] {
+  // Once the helper runs (it wrote its process id), as slow as the machine may be.
+  testing_support::WhenTrue([&] { return testing_support::Exists(helper + L".pid"); }, [&] {
     enabledDuringRun = cancel.Enabled();
     SendMessageW(cancel.Handle(), BM_CLICK, 0, 0);
     AfterMilliseconds(500, [&] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });

@@ -111,6 +111,24 @@ void AfterMilliseconds(UINT ms, std::function<void()> action) {
   SetTimer(nullptr, 0, ms, RunDelayed);
 }
 
+namespace {
+struct Poll {
+  std::function<bool()> condition;
+  std::function<void()> action;
+  ULONGLONG deadline;
+};
+void LookAgain(std::shared_ptr<Poll> poll) {
+  AfterMilliseconds(100, [poll] {
+    if (poll->condition() || GetTickCount64() >= poll->deadline) poll->action();
+    else LookAgain(poll);
+  });
+}
+}  // namespace
+
+void WhenTrue(std::function<bool()> condition, std::function<void()> action, UINT timeoutMs) {
+  LookAgain(std::make_shared<Poll>(Poll{std::move(condition), std::move(action), GetTickCount64() + timeoutMs}));
+}
+
 void FormTest::SetUp() {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH];

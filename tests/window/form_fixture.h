@@ -53,6 +53,9 @@ bool IsFolder(const std::wstring& path);
 void MakeFolders(const std::wstring& path);
 // Runs the action once after the given time, from the message loop (also a nested one).
 void AfterMilliseconds(UINT ms, std::function<void()> action);
+// Runs the action from the message loop as soon as the condition holds (looked at every
+// 100 ms), or after the time-out, so a slow machine only makes the test wait longer.
+void WhenTrue(std::function<bool()> condition, std::function<void()> action, UINT timeoutMs = 30000);
 
 class FormTest : public testing::Test {
  protected:

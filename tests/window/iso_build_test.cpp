@@ -217,15 +217,16 @@ TEST_F(IsoBuildTest, AnInstallWimTooLargeForFat32IsPointedOut) {
 
 TEST_F(IsoBuildTest, CancelStopsTheBuildAndLeavesNoHalfImage) {
   ui::Button& cancel = form_->Jobs().Log().btnCancel();
-  auto cancelSoon = [this, &cancel] {
+  // Cancelled once the tool has got as far as the condition says.
+  auto cancelWhen = [this, &cancel](std::function<bool()> condition) {
     dialogs_.answers = {platform::MsgResult::Yes};
-    testing_support::AfterMilliseconds(1500, [&cancel] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });
+    testing_support::WhenTrue(std::move(condition), [&cancel] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });
   };
   // toupper cancelled: mkisofs does not start and an image of an earlier build stays.
   CreateDirectoryW(isoFolder_.c_str(), nullptr);
   WriteFileBytes(isoFolder_ + L"\\Windows.iso", "earlier build");
   InstallStandin(Tool(L"toupper.exe"), "sleep 30000\nexit 0\n");
-  cancelSoon();
+  cancelWhen([this] { return !ReadRecords(Tool(L"toupper.exe")).empty(); });
   Click(L"btnISO");
   EXPECT_EQ(Status(), L"ISO-Erstellung abgebrochen.");
   EXPECT_TRUE(ReadRecords(Tool(L"mkisofs.exe")).empty());
@@ -235,7 +236,7 @@ TEST_F(IsoBuildTest, CancelStopsTheBuildAndLeavesNoHalfImage) {
   InstallStandin(Tool(L"toupper.exe"), "exit 0\n");
   InstallStandin(Tool(L"mkisofs.exe"),
                  std::string("copyfile ") + MEDIFORGE_ISO_IMAGES + "bios-uefi.iso|Windows.iso\nsleep 30000\nexit 0\n");
-  cancelSoon();
+  cancelWhen([this] { return ReadFileBytes(isoFolder_ + L"\\Windows.iso").size() > 400000; });
   Click(L"btnISO");
   EXPECT_EQ(Status(), L"ISO-Erstellung abgebrochen.");
   EXPECT_FALSE(Exists(isoFolder_ + L"\\Windows.iso"));

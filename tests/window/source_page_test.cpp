@@ -54,40 +54,59 @@ TEST_F(SourcePageTest, TheBarFollowsWhatSevenZipWritesIntoTheTargetAndTheLabelSh
   WriteFileBytes(iso_, std::string(1000000, 'i'));
   CreateDirectoryW(target_.c_str(), nullptr);
   WriteFileBytes(target_ + L"\\old.txt", std::string(500000, 'o'));  // there before: not progress
-  const std::string target = testing_support::ScriptPath(target_);
-  InstallStandin(Tool(L"7z.exe"), "sleep 800\nbigfile " + target + "\\a.bin 400000\nsleep 2500\nbigfile " + target +
-                                      "\\b.bin 400000\nsleep 2500\nexit 0\n");
+  const std::string target = testing_support::ScriptPath(target_), go = testing_support::ScriptPath(dir_ + L"go");
+  // Each step waits for the test's look at the bar before the next one is written.
+  InstallStandin(Tool(L"7z.exe"), "bigfile " + target + "\\a.bin 400000\nwaitfile " + go + "1\nbigfile " + target +
+                                      "\\b.bin 400000\nwaitfile " + go + "2\nexit 0\n");
   UseIso();
   exec::LogPage& log = form_->Jobs().Log();
   int first = -1, second = -1;
   std::wstring firstText;
   bool cancelOffered = false;
-  testing_support::AfterMilliseconds(2500, [&] {
+  testing_support::WhenTrue([&] { return log.ProgressBar1().Position() > 0; }, [&] {
     first = log.ProgressBar1().Position();
     firstText = log.lblProgress().Text();
     cancelOffered = log.btnCancel().Enabled();
-    testing_support::AfterMilliseconds(2000,
-                                       [&] { second = log.ProgressBar1().Position(); });
+    WriteFileBytes(dir_ + L"go1", "");
+    testing_support::WhenTrue([&] { return log.ProgressBar1().Position() >= 80; }, [&] {
+      second = log.ProgressBar1().Position();
+      WriteFileBytes(dir_ + L"go2", "");
+    });
   });
   Click(L"btnStart");
-  EXPECT_GE(first, 40) << "400,000 of 1,000,000 bytes written";
-  EXPECT_LT(first, 80) << "what the folder held before does not count";
-  EXPECT_EQ(firstText, std::to_wstring(first) + L" %") << "no estimate in the first seconds";
+  EXPECT_EQ(first, 40) << "400,000 of 1,000,000 bytes written; what the folder held before does not count";
+  EXPECT_EQ(firstText.substr(0, 4), L"40 %") << firstText;
   EXPECT_TRUE(cancelOffered);
-  EXPECT_GE(second, 80);
-  EXPECT_LE(second, 99) << "never full before 7-Zip has ended";
+  EXPECT_EQ(second, 80);
   EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
   EXPECT_EQ(form_->Jobs().Log().ProgressBar1().Position(), 0);
   EXPECT_EQ(form_->Jobs().Log().lblProgress().Text(), L"") << "no job, no text";
+}
+
+TEST_F(SourcePageTest, ABarOfPrintedPercentagesStaysBelowFullWhileTheFolderGrowsPastTheImage) {
+  WriteFileBytes(iso_, std::string(100000, 'i'));
+  const std::string target = testing_support::ScriptPath(target_), go = testing_support::ScriptPath(dir_ + L"go");
+  InstallStandin(Tool(L"7z.exe"), "mkdir " + target + "\nbigfile " + target + "\\big.bin 300000\nwaitfile " + go +
+                                      "\nexit 0\n");
+  UseIso();
+  exec::LogPage& log = form_->Jobs().Log();
+  int seen = -1;
+  testing_support::WhenTrue([&] { return log.ProgressBar1().Position() > 0; }, [&] {
+    testing_support::AfterMilliseconds(1200, [&] {  // more samples of a folder three times the image
+      seen = log.ProgressBar1().Position();
+      WriteFileBytes(dir_ + L"go", "");
+    });
+  });
+  Click(L"btnStart");
+  EXPECT_EQ(seen, 99) << "full only when 7-Zip has ended";
 }
 
 TEST_F(SourcePageTest, CancelledUnpackSaysTheTargetIsIncomplete) {
   InstallStandin(Tool(L"7z.exe"), "out Extracting\\n\nsleep 30000\nexit 0\n");
   UseIso();
   dialogs_.answers = {platform::MsgResult::Yes};
-  testing_support::AfterMilliseconds(1500, [this] {
-    SendMessageW(form_->Jobs().Log().btnCancel().Handle(), BM_CLICK, 0, 0);
-  });
+  testing_support::WhenTrue([this] { return form_->Jobs().Log().Memo1().LineCount() > 0; },
+                            [this] { SendMessageW(form_->Jobs().Log().btnCancel().Handle(), BM_CLICK, 0, 0); });
   Click(L"btnStart");
   EXPECT_EQ(Status(), L"Entpacken abgebrochen. Der Zielordner ist unvollständig.");
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
