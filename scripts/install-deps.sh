@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the run script need
-# and is still missing. Safe to run again: it does nothing when all is there.
+# and is still missing (with --fuzz also what scripts/fuzz.sh needs). Safe to run again: it
+# does nothing when all is there.
 set -euo pipefail
 
 need=()
@@ -19,6 +20,10 @@ have_cmd xdotool  || need+=(xdotool)
 have_cmd xorriso  || need+=(xorriso)   # boot images for the tests of the ISO check
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
+if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer
+  have_cmd clang++ || need+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

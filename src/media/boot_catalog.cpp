@@ -12,6 +12,9 @@ constexpr std::size_t kEntry = 32;
 constexpr unsigned char kBootable = 0x88;
 constexpr unsigned char kMoreHeaders = 0x90, kFinalHeader = 0x91, kExtension = 0x44;
 constexpr unsigned char kPlatformX86 = 0x00, kPlatformEfi = 0xEF;
+// The boot system identifier an El Torito boot record carries from byte 7 on (23 letters).
+constexpr char kBootSystemId[] = {'E', 'L', ' ', 'T', 'O', 'R', 'I', 'T', 'O', ' ', 'S', 'P',
+                                  'E', 'C', 'I', 'F', 'I', 'C', 'A', 'T', 'I', 'O', 'N'};
 
 unsigned Byte(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 unsigned Le16(const std::string& bytes, std::size_t at) { return Byte(bytes, at) | (Byte(bytes, at + 1) << 8); }
@@ -28,7 +31,8 @@ std::uint32_t CatalogSector(const ImageReader& read) {
       return 0;
     const unsigned type = Byte(descriptor, 0);
     if (type == 255) return 0;  // the set ends without a boot record
-    if (type == 0 && descriptor.compare(7, 23, "EL TORITO SPECIFICATION") == 0) return Le32(descriptor, 0x47);
+    if (type == 0 && descriptor.compare(7, sizeof(kBootSystemId), kBootSystemId, sizeof(kBootSystemId)) == 0)
+      return Le32(descriptor, 0x47);
   }
   return 0;
 }

@@ -97,7 +97,7 @@ void IsoPage::btnISOClick() {
 }
 
 IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder) {
-  const std::wstring image = isoFolder + L"\\Windows.iso";
+  const std::wstring image = IsoImagePath(isoFolder);
   const unsigned long long started = platform::Now();
   const unsigned long long before = platform::LastWriteTime(image);  // 0: there is none
   // The tools are Cygwin programs; the entry stops their warning about Windows paths.

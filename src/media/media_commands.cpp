@@ -33,10 +33,12 @@ std::wstring ToupperCommand(const std::wstring& appDir, const std::wstring& file
   return ToupperPath(appDir) + L" -i -l -v -r " + platform::QuoteArgument(filesFolder + L"\\*");
 }
 
+std::wstring IsoImagePath(const std::wstring& isoFolder) { return isoFolder + L"\\Windows.iso"; }
+
 std::wstring MkisofsCommand(const std::wstring& appDir, bool folderSource, const std::wstring& isoFolder,
                             const std::wstring& filesFolder) {
   return MkisofsPath(appDir) + (folderSource ? kOptionStringA : kOptionStringB) +
-         platform::QuoteArgument(isoFolder + L"\\Windows.iso") + L" " + platform::QuoteArgument(filesFolder);
+         platform::QuoteArgument(IsoImagePath(isoFolder)) + L" " + platform::QuoteArgument(filesFolder);
 }
 
 std::wstring ExplorerParameters(const std::wstring& isoFolder) { return L"/e,/ select," + Quoted(isoFolder); }

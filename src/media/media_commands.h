@@ -23,6 +23,8 @@ std::wstring MkisofsPath(const std::wstring& appDir);
 std::wstring SevenZipCommand(const std::wstring& appDir, const std::wstring& isoFile, const std::wstring& target);
 // <toupper> -i -l -v -r "<files>\*"
 std::wstring ToupperCommand(const std::wstring& appDir, const std::wstring& filesFolder);
+// The image the build writes: "<iso folder>\Windows.iso".
+std::wstring IsoImagePath(const std::wstring& isoFolder);
 // <mkisofs><options A or B>"<iso folder>\Windows.iso" "<files>"
 std::wstring MkisofsCommand(const std::wstring& appDir, bool folderSource, const std::wstring& isoFolder,
                             const std::wstring& filesFolder);

@@ -16,12 +16,10 @@ COLORREF Or(COLORREF value, COLORREF fallback) { return value == kDefaultColour 
 }  // namespace
 
 Control* ControlRegistry::Find(std::wstring_view name) {
-  auto it = byName_.find(name);
-  if (it == byName_.end() && !pending_.empty()) {
-    BuildPending();  // it may be on a page not built yet
-    it = byName_.find(name);
-  }
-  return it == byName_.end() ? nullptr : it->second;
+  if (Control* built = FindBuilt(name)) return built;
+  if (pending_.empty()) return nullptr;
+  BuildPending();  // it may be on a page not built yet
+  return FindBuilt(name);
 }
 
 Control* ControlRegistry::FindBuilt(std::wstring_view name) const {

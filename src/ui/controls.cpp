@@ -197,11 +197,9 @@ void ComboBox::OnCommand(int code) {
 DriveList::DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds, std::optional<Look> look)
     : ComboBox(std::move(name), parent, px, false, look ? CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : 0),
       kinds_(kinds),
-      look_(look) {
-  if (look_) {
-    brush_ = CreateSolidBrush(look_->background);
-    ApplyItemHeight(DpiOf(hwnd_));
-  }
+      look_(look),
+      brush_(look ? CreateSolidBrush(look->background) : nullptr) {
+  if (look_) ApplyItemHeight(DpiOf(hwnd_));
   Refresh();
 }
 
@@ -218,7 +216,7 @@ void DriveList::ApplyDpi(UINT dpi) {
 bool DriveList::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (!look_) return false;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  FillRect(item.hDC, &item.rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : brush_);
+  FillRect(item.hDC, &item.rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : brush_.Get());
   if (item.itemID != static_cast<UINT>(-1)) {
     const LRESULT length = SendMessageW(hwnd_, CB_GETLBTEXTLEN, item.itemID, 0);
     std::wstring text(length > 0 ? static_cast<size_t>(length) : 0, L'\0');

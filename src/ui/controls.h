@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/gdi.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -89,9 +90,6 @@ class DriveList : public ComboBox {
     int textOffset;
   };
   DriveList(std::wstring name, HWND parent, const RECT& px, unsigned kinds, std::optional<Look> look = std::nullopt);
-  ~DriveList() override {
-    if (brush_) DeleteObject(brush_);
-  }
   void Refresh();
   // The selected drive letter without the colon, or 0 when the list is empty.
   wchar_t Drive() const;
@@ -102,7 +100,7 @@ class DriveList : public ComboBox {
   void ApplyItemHeight(UINT dpi);
   unsigned kinds_;
   std::optional<Look> look_;
-  HBRUSH brush_ = nullptr;
+  GdiObject<HBRUSH> brush_;  // the look's background
 };
 
 class StatusBar : public Control {
