@@ -20,6 +20,13 @@ std::wstring AnsiToWide(const char* bytes, DWORD count) {
   return text;
 }
 
+// Whether the job has no program running any more; false also when it cannot be asked.
+bool JobEmpty(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr) &&
+         accounting.ActiveProcesses == 0;
+}
+
 std::vector<std::wstring> OwnEnvironment() {
   wchar_t* block = GetEnvironmentStringsW();
   std::vector<std::wstring> entries = SplitEnvironmentBlock(block);
@@ -133,7 +140,9 @@ void ConsoleProcess::Run() {
 
 bool ConsoleProcess::Terminate() {
   if (state_ == State::Ready || !process_.Valid()) return false;
-  if (job_) return TerminateJobObject(job_, 1) != FALSE;
+  // What has ended on its own (its end not yet delivered) leaves nothing to end.
+  if (job_) return !JobEmpty(job_) && TerminateJobObject(job_, 1) != FALSE;
+  if (WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0) return false;
   return TerminateProcess(process_.Get(), 1) != FALSE;
 }
 
@@ -211,10 +220,7 @@ void ConsoleProcess::Finish(DWORD exitCode) {
   if (job_) {
     // A job still holding programs (a helper the child left running) stays open until this
     // program ends; an empty one is closed now.
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr) &&
-        accounting.ActiveProcesses == 0 && !jobs_.empty() && jobs_.back().Get() == job_)
-      jobs_.pop_back();
+    if (JobEmpty(job_) && !jobs_.empty() && jobs_.back().Get() == job_) jobs_.pop_back();
     job_ = nullptr;
   }
   state_ = State::Ready;
