@@ -41,7 +41,8 @@ double TimeToWindow(const std::wstring& program) {
   PROCESS_INFORMATION pi{};
   LARGE_INTEGER start, now;
   QueryPerformanceCounter(&start);
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                      &pi))
     return -1;
   Search search{pi.dwProcessId, nullptr};
   double took = -1;

@@ -66,13 +66,15 @@ TForm1::~TForm1() {
 void TForm1::CreateFrame() {
   const RECT none{0, 0, 0, 0};  // every control is placed from its design when it is added
   statusBar_ = &controls_.Add(std::make_unique<ui::StatusBar>(L"StatusBar", hwnd_), {.align = ui::Align::Bottom});
-  panel1_ = &controls_.Add(std::make_unique<ui::Panel>(L"Panel1", hwnd_, none, kFormColour), {.align = ui::Align::Client});
+  panel1_ =
+      &controls_.Add(std::make_unique<ui::Panel>(L"Panel1", hwnd_, none, kFormColour), {.align = ui::Align::Client});
 
   BuildHeader(*this);
   Get<ui::Panel>(L"Panel2").align = ui::Align::Top;
 
-  sv_ = &controls_.Add(std::make_unique<ui::SplitView>(L"SV", panel1_->Handle(), none, kMenuOpenedWidth, kMenuCompactWidth),
-                       {.design = {0, 0, kMenuOpenedWidth, 400}, .align = ui::Align::Left});
+  sv_ = &controls_.Add(
+      std::make_unique<ui::SplitView>(L"SV", panel1_->Handle(), none, kMenuOpenedWidth, kMenuCompactWidth),
+      {.design = {0, 0, kMenuOpenedWidth, 400}, .align = ui::Align::Left});
   categoryButtons_ = &controls_.Add(std::make_unique<ui::CategoryButtons>(L"CategoryButtons1", sv_->Handle(), none),
                                     {.design = {-7, -20, 147, 351}, .font = kMenuFont});
   std::vector<ui::CategoryButtons::Item> items;
@@ -81,9 +83,9 @@ void TForm1::CreateFrame() {
   categoryButtons_->SetItems(std::move(items));
   BuildMenuLinks(*this);
 
-  pageControl1_ = &controls_.Add(
-      std::make_unique<ui::PageControl>(L"PageControl1", panel1_->Handle(), none, ui::PageControl::Tabs::Hidden, kPageColour),
-      {.align = ui::Align::Client});
+  pageControl1_ = &controls_.Add(std::make_unique<ui::PageControl>(L"PageControl1", panel1_->Handle(), none,
+                                                                   ui::PageControl::Tabs::Hidden, kPageColour),
+                                 {.align = ui::Align::Client});
   Relayout();
   for (const ui::PageSpec& page : kMainPages) controls_.AddPage(*pageControl1_, page);
 }
@@ -191,7 +193,8 @@ void TForm1::ShowError(const std::wstring& text) {
   ShowMessage(text, platform::MsgKind::Error, platform::MsgButtons::Ok);
 }
 
-platform::MsgResult TForm1::ShowMessage(const std::wstring& text, platform::MsgKind kind, platform::MsgButtons buttons) {
+platform::MsgResult TForm1::ShowMessage(const std::wstring& text, platform::MsgKind kind,
+                                        platform::MsgButtons buttons) {
   return platform::Dialogs().Message(hwnd_, text, kind, buttons);
 }
 
@@ -202,7 +205,8 @@ void TForm1::ShowCpuInfo() {
 }
 
 RunResult TForm1::RunWithOutput(const OutputRun& run) {
-  const DWORD code = jobs_->RunWithOutput(run.commandLine, run.folder, run.environment, run.growthFolder, run.expectedBytes);
+  const DWORD code =
+      jobs_->RunWithOutput(run.commandLine, run.folder, run.environment, run.growthFolder, run.expectedBytes);
   return RunResult{code, jobs_->LastRunCancelled()};
 }
 
@@ -221,7 +225,9 @@ bool TForm1::FolderSourceSelected() { return radioButton3_->Checked(); }
 
 void TForm1::imgMenuClick() { sv_->SetOpened(!sv_->Opened()); }
 
-void TForm1::JvLinkLabel6Click() { platform::ShellOpen({nullptr, L"open", appDir_ + exec::kHelpFile, L"", L"", SW_SHOW}); }
+void TForm1::JvLinkLabel6Click() {
+  platform::ShellOpen({nullptr, L"open", appDir_ + exec::kHelpFile, L"", L"", SW_SHOW});
+}
 
 void TForm1::ExecuteAction(size_t index) {
   const MenuAction& action = kMenuActions[index];

@@ -29,9 +29,9 @@ constexpr COLORREF kPageColour = RGB(255, 255, 255);
 
 ToolsPage::ToolsPage(PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4) : host_(host) {
   const RECT none{0, 0, 0, 0};
-  pageControl2_ = &controls.Add(
-      std::make_unique<ui::PageControl>(L"PageControl2", tabSheet4.Handle(), none, ui::PageControl::Tabs::Hidden, kPageColour),
-      {.design = {3, 4, 686, 496}});
+  pageControl2_ = &controls.Add(std::make_unique<ui::PageControl>(L"PageControl2", tabSheet4.Handle(), none,
+                                                                  ui::PageControl::Tabs::Hidden, kPageColour),
+                                {.design = {3, 4, 686, 496}});
   for (const ToolsSubPage& sub : kToolsSubPages) {
     ui::TabPage& page = controls.AddPage(*pageControl2_, {sub.component, sub.caption});
     const ui::ControlRow<ToolsPage> backIcon[] = {

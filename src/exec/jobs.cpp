@@ -55,8 +55,8 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
 
 void Jobs::AskAndCancel() {
   if (runner_.GetState() == platform::ConsoleProcess::State::Ready) return;
-  const auto answer =
-      platform::Dialogs().Message(mainWindow_, kAskCancel, platform::MsgKind::Confirmation, platform::MsgButtons::YesNo);
+  const auto answer = platform::Dialogs().Message(mainWindow_, kAskCancel, platform::MsgKind::Confirmation,
+                                                  platform::MsgButtons::YesNo);
   // The job may have ended while the question was open: then there is nothing to cancel.
   if (answer == platform::MsgResult::Yes && runner_.Terminate()) cancelled_ = true;
 }

@@ -37,7 +37,8 @@ void RemainingTime::Update(double seconds, int percent) {
 }
 
 std::optional<double> RemainingTime::SecondsLeft() const {
-  if (!rate_ || *rate_ <= 0 || percent_ >= 100 || percent_ < kQuietPercent || seconds_ < kQuietSeconds) return std::nullopt;
+  if (!rate_ || *rate_ <= 0 || percent_ >= 100 || percent_ < kQuietPercent || seconds_ < kQuietSeconds)
+    return std::nullopt;
   return (100 - percent_) / *rate_;
 }
 

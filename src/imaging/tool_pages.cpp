@@ -88,7 +88,8 @@ void ToolPages::btnEasyDismClick() {
     if (!platform::DirectoryExists(copy)) return host_.ShowError(EasyDismFolderMissingMessage(appDir));
     const bool is64Bit = platform::Is64BitWindows();
     const std::wstring source = DismFolder(appDir, is64Bit);
-    if (!platform::FileExists(source + L"dism.exe")) return host_.ShowError(ArchitectureDismMissingMessage(source + L"dism.exe"));
+    if (!platform::FileExists(source + L"dism.exe"))
+      return host_.ShowError(ArchitectureDismMissingMessage(source + L"dism.exe"));
     // The tools go into the folder made above, where Easy-DISM looks for them.
     host_.ShellCopy(source + L"*", copy);
   }

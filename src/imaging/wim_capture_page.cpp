@@ -71,8 +71,8 @@ void WimCapturePage::btnWimCaptureClick() {
   if (rawTarget.find(L'"') != std::wstring::npos) return Fail(QuoteInFieldMessage(L"Ziel-Wim"));
   const std::wstring target = TrimBlanks(rawTarget);
   if (platform::FileExists(target)) {
-    const platform::MsgResult answer =
-        host_.ShowMessage(OverwriteQuestion(rawTarget), platform::MsgKind::Confirmation, platform::MsgButtons::OkCancel);
+    const platform::MsgResult answer = host_.ShowMessage(OverwriteQuestion(rawTarget), platform::MsgKind::Confirmation,
+                                                         platform::MsgButtons::OkCancel);
     if (answer != platform::MsgResult::Ok) {
       capture_->SetEnabled(true);
       return;

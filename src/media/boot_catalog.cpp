@@ -57,8 +57,8 @@ BootCheck CheckBootCatalog(const ImageReader& read) {
   BootCheck check;
   const std::uint32_t sector = CatalogSector(read);
   std::string catalog;
-  if (sector == 0 || !read(static_cast<std::uint64_t>(sector) * kSector, kSector, catalog) || catalog.size() < kSector ||
-      !ValidationEntryOk(catalog))
+  if (sector == 0 || !read(static_cast<std::uint64_t>(sector) * kSector, kSector, catalog) ||
+      catalog.size() < kSector || !ValidationEntryOk(catalog))
     return check;
   check.catalog = true;
   Note(check, Byte(catalog, 1), catalog, kEntry);  // the default entry, for the validation entry's platform

@@ -101,10 +101,11 @@ IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std:
   const unsigned long long started = platform::Now();
   const unsigned long long before = platform::LastWriteTime(image);  // 0: there is none
   // The tools are Cygwin programs; the entry stops their warning about Windows paths.
-  if (host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, {L"CYGWIN=nodosfilewarning"}}).cancelled)
+  if (host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, {L"CYGWIN=nodosfilewarning"}})
+          .cancelled)
     return Outcome::Cancelled;
-  const app::RunResult mkisofs =
-      host_.RunWithOutput({MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder), isoFolder});
+  const app::RunResult mkisofs = host_.RunWithOutput(
+      {MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder), isoFolder});
   const unsigned long long written = platform::LastWriteTime(image);
   if (mkisofs.cancelled) {
     // No half image stays behind; one this build did not touch stays as it was.
@@ -134,7 +135,8 @@ void IsoPage::btnOpenInExplClick() {
     host_.ShowError(kBadTargetFolder);
     return;
   }
-  platform::ShellOpen({host_.OwnerWindow(), L"open", L"explorer.exe", ExplorerParameters(isoFolder), L"", SW_SHOWNORMAL});
+  platform::ShellOpen(
+      {host_.OwnerWindow(), L"open", L"explorer.exe", ExplorerParameters(isoFolder), L"", SW_SHOWNORMAL});
 }
 
 }  // namespace media

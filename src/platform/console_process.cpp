@@ -22,9 +22,9 @@ std::wstring AnsiToWide(const char* bytes, DWORD count) {
 
 // Whether the job has no program running any more; false also when it cannot be asked.
 bool JobEmpty(HANDLE job) {
-  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-  return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr) &&
-         accounting.ActiveProcesses == 0;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+  const BOOL asked = QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof(info), nullptr);
+  return asked && info.ActiveProcesses == 0;
 }
 
 std::vector<std::wstring> OwnEnvironment() {
@@ -73,7 +73,8 @@ void ConsoleProcess::Run() {
   if (redirect) {
     if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) RaiseLastError();
     SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
-    nul.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+    nul.Reset(
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
     si.StartupInfo.hStdInput = nul.Get();
     si.StartupInfo.hStdOutput = writeEnd.Get();
@@ -150,7 +151,8 @@ void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
   ConsoleLineAssembler assembler;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(pipe.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) Hand(assembler.Feed(AnsiToWide(buffer, got)));
+  while (ReadFile(pipe.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
+    Hand(assembler.Feed(AnsiToWide(buffer, got)));
   pipe.Reset();
   WaitOnly(process);
 }

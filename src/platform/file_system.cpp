@@ -98,7 +98,8 @@ void WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
     bytes.resize(static_cast<size_t>(length));
     WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
   }
-  UniqueHandle file{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  UniqueHandle file{
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!file.Valid()) RaiseLastError();
   DWORD written = 0;
   if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) RaiseLastError();
@@ -129,8 +130,9 @@ void DeleteFolderTree(const std::wstring& path) {
 std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-  UniqueHandle folder{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  UniqueHandle folder{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
   if (!folder.Valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(folder.Get(), &info)) return std::nullopt;
@@ -237,7 +239,8 @@ bool ReadBytesAt(const std::wstring& path, unsigned long long offset, size_t siz
   size_t got = 0;
   while (got < size) {
     DWORD now = 0;
-    if (!ReadFile(file.Get(), out.data() + got, static_cast<DWORD>(std::min<size_t>(size - got, 1 << 20)), &now, nullptr) ||
+    if (!ReadFile(file.Get(), out.data() + got, static_cast<DWORD>(std::min<size_t>(size - got, 1 << 20)), &now,
+                  nullptr) ||
         now == 0)
       return false;
     got += now;

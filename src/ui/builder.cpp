@@ -9,7 +9,9 @@
 namespace ui {
 namespace {
 
-std::vector<std::wstring> SplitItems(const wchar_t* items) { return items ? platform::SplitLines(items) : std::vector<std::wstring>{}; }
+std::vector<std::wstring> SplitItems(const wchar_t* items) {
+  return items ? platform::SplitLines(items) : std::vector<std::wstring>{};
+}
 
 COLORREF Or(COLORREF value, COLORREF fallback) { return value == kDefaultColour ? fallback : value; }
 
@@ -130,7 +132,8 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     }
     case Kind::DriveList: {
       std::optional<DriveList::Look> look;
-      if (s.itemHeight > 0) look = DriveList::Look{Or(s.background, GetSysColor(COLOR_WINDOW)), s.itemHeight, s.textOffset};
+      if (s.itemHeight > 0)
+        look = DriveList::Look{Or(s.background, GetSysColor(COLOR_WINDOW)), s.itemHeight, s.textOffset};
       made = std::make_unique<DriveList>(name, host, px, s.drives, look);
       break;
     }

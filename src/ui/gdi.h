@@ -57,7 +57,8 @@ class OffscreenCanvas {
       : screen_(screen),
         client_(client),
         memory_(CreateCompatibleDC(screen)),
-        bitmap_(CreateCompatibleBitmap(screen, client.right > 1 ? client.right : 1, client.bottom > 1 ? client.bottom : 1)),
+        bitmap_(
+            CreateCompatibleBitmap(screen, client.right > 1 ? client.right : 1, client.bottom > 1 ? client.bottom : 1)),
         selection_(memory_, bitmap_.Get()) {}
   ~OffscreenCanvas() {
     BitBlt(screen_, 0, 0, client_.right, client_.bottom, memory_, 0, 0, SRCCOPY);

@@ -31,8 +31,9 @@ PageControl::PageControl(std::wstring name, HWND parent, const RECT& px, Tabs ta
   CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", px);
   if (tabs_ == Tabs::Buttons) {
     const SIZE size = ClientSize();
-    tabStrip_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BUTTONS | TCS_FLATBUTTONS,
-                                0, 0, size.cx, Scale(kTabStripHeight, DpiOf(hwnd_)), hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    tabStrip_ = CreateWindowExW(
+        0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BUTTONS | TCS_FLATBUTTONS, 0, 0, size.cx,
+        Scale(kTabStripHeight, DpiOf(hwnd_)), hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
 }
 

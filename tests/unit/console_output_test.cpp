@@ -54,7 +54,9 @@ TEST(ConsoleLines, ALineThatReachesTheLimitIsCompleteAndANewOneStarts) {
       {"the limit and a line feed", {full + L"\n"}, {full, L"", L""}},
       {"one short of the limit stays current", {full.substr(1)}, {full.substr(1)}},
       {"the limit over two blocks", {full.substr(10), std::wstring(10, L'x')}, {full.substr(10), full, L""}},
-      {"overwriting after a carriage return does not grow the line", {full.substr(1) + L"\rab"}, {L"ab" + full.substr(3)}},
+      {"overwriting after a carriage return does not grow the line",
+       {full.substr(1) + L"\rab"},
+       {L"ab" + full.substr(3)}},
       {"three lines' worth without a line feed", {std::wstring(3 * kMax, L'x')}, {full, full, full, L""}},
   };
   for (const auto& c : cases) EXPECT_EQ(Deliver(c.blocks), c.expected) << c.name;

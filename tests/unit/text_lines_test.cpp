@@ -22,7 +22,8 @@ TEST(TextLinesTest, EveryKindOfBreakEndsALineAndAFinalBreakAddsNone) {
       {L"\n\n", {L"", L""}},
       {L"a\tb \r\n", {L"a\tb "}},                    // other characters stay as they are
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::SplitLines(c.text), c.lines) << testing::PrintToString(std::wstring(c.text));
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::SplitLines(c.text), c.lines) << testing::PrintToString(std::wstring(c.text));
 }
 
 }  // namespace

@@ -182,8 +182,12 @@ TEST_F(IsoBuildTest, TheNewImageIsCheckedForBiosAndUefi) {
     const wchar_t* status;
   } cases[] = {
       {"bios-uefi.iso", {L"Prüfung: Windows.iso startet mit BIOS und UEFI."}, L"ISO fertig."},
-      {"bios.iso", {L"Prüfung: Kein Boot-Eintrag für UEFI."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
-      {"uefi.iso", {L"Prüfung: Kein Boot-Eintrag für BIOS."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+      {"bios.iso",
+       {L"Prüfung: Kein Boot-Eintrag für UEFI."},
+       L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+      {"uefi.iso",
+       {L"Prüfung: Kein Boot-Eintrag für BIOS."},
+       L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
       {"plain.iso", {L"Prüfung: Kein Boot-Katalog."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
   };
   ui::LogView& log = form_->Jobs().Log().Memo1();

@@ -216,7 +216,8 @@ TEST_F(SettingsTest, FileThatCannotBeReadIsLeftExactlyAsItIs) {
   // Another program holds the file without sharing while the window starts. (Wine does not
   // let a byte-range lock stop a read, so that kind of lock cannot be shown here.)
   WriteFileBytes(SettingsPath(), bytes);
-  HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held =
+      CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   MakeForm();
   CloseHandle(held);  // free again long before the run ends
