@@ -1,4 +1,4 @@
-// Program entry: DLLs only from System32, common controls, the main window, message loop.
+// Program entry: DLLs only from System32, common controls, the main window, COM, message loop.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,7 +11,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The program folder holds many outside tools; a DLL planted there must never load.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 
-  OleInitialize(nullptr);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
 
@@ -22,6 +21,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   {
     app::TForm1 form(exePath);
     form.Show();
+    // COM serves the folder dialog and the shell, both used only from the window; loading it
+    // after the show keeps its library off the start.
+    OleInitialize(nullptr);
     // Made after the main window is on screen: nobody sees it before "CPU-Check" shows it,
     // and its rich edit library need not delay the start.
     sysinfo::TForm2 cpuInfo(form.Handle());
