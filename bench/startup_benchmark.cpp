@@ -1,6 +1,7 @@
 // Start-up: from the creation of the process to its visible main window, for the program and
 // for a bare window, started in turn, each polled for every 2 ms. Prints the medians and
-// their ratio with the goal.
+// their ratio with the goal, and, for information, when each window first answers a message
+// (its message loop runs: it is complete and takes input).
 // Usage: startup_benchmark.exe PROGRAM BARE-WINDOW [runs]
 #include <windows.h>
 
@@ -33,8 +34,12 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Seconds from CreateProcess to the first visible top-level window; negative on failure.
-double TimeToWindow(const std::wstring& program) {
+struct Times {
+  double visible = -1;    // seconds from CreateProcess to the first visible top-level window
+  double answering = -1;  // ... to its first answer to a message
+};
+
+Times TimeToWindow(const std::wstring& program) {
   const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
   std::wstring commandLine = L"\"" + program + L"\"";
   STARTUPINFOW si{sizeof(si)};
@@ -43,14 +48,19 @@ double TimeToWindow(const std::wstring& program) {
   QueryPerformanceCounter(&start);
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
                       &pi))
-    return -1;
+    return {};
   Search search{pi.dwProcessId, nullptr};
-  double took = -1;
+  Times took;
   for (int i = 0; i < 30000; ++i) {  // at most a minute
     EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
     if (search.found) {
       QueryPerformanceCounter(&now);
-      took = Seconds(start, now);
+      took.visible = Seconds(start, now);
+      DWORD_PTR ignored;
+      if (SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored)) {
+        QueryPerformanceCounter(&now);
+        took.answering = Seconds(start, now);
+      }
       break;
     }
     if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) break;
@@ -76,19 +86,25 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const int runs = argc > 3 ? _wtoi(argv[3]) : 7;
-  std::vector<double> program, bare;
+  std::vector<double> program, bare, programAnswers, bareAnswers;
   TimeToWindow(argv[1]);  // a first start warms the caches for both
   for (int i = 0; i < runs; ++i) {
-    bare.push_back(TimeToWindow(argv[2]));
-    program.push_back(TimeToWindow(argv[1]));
+    const Times b = TimeToWindow(argv[2]), p = TimeToWindow(argv[1]);
+    bare.push_back(b.visible);
+    bareAnswers.push_back(b.answering);
+    program.push_back(p.visible);
+    programAnswers.push_back(p.answering);
   }
-  if (std::min(*std::min_element(program.begin(), program.end()), *std::min_element(bare.begin(), bare.end())) < 0) {
-    std::fprintf(stderr, "a program did not show its window\n");
-    return 1;
-  }
+  for (const auto* times : {&program, &bare, &programAnswers, &bareAnswers})
+    if (*std::min_element(times->begin(), times->end()) < 0) {
+      std::fprintf(stderr, "a program did not show its window or did not answer\n");
+      return 1;
+    }
   const double p = Median(program), b = Median(bare);
   std::printf("P3) start to visible window (median of %d, alternating): main window %.3f s, bare window %.3f s; "
               "ratio %.2f (goal at most 1.5)\n",
               runs, p, b, p / b);
+  std::printf("    start to the first answer to a message: main window %.3f s, bare window %.3f s\n",
+              Median(programAnswers), Median(bareAnswers));
   return 0;
 }

@@ -48,24 +48,24 @@ void RestoreProperty(ui::Control* control, const StoredProperty& p, const platfo
   }
 }
 
-void RestorePlacement(HWND hwnd, const platform::SettingsDocument& values) {
+}  // namespace
+
+std::optional<RECT> StoredPlacement(const platform::SettingsDocument& values) {
   const auto norm = ParsePos(values.ReadString(FormValuePath(L"NormPos"), L""));
-  if (!norm) return;
+  if (!norm) return std::nullopt;
   const PlacementRect rect{(*norm)[0], (*norm)[1], (*norm)[2], (*norm)[3]};
-  if (!PlacementUsable(rect)) return;  // the corners below are computed only for sane numbers
+  if (!PlacementUsable(rect)) return std::nullopt;  // the corners below are computed only for sane numbers
   const int storedPpi = values.ReadInteger(FormValuePath(L"PixelsPerInch"), 0);
   if (!PlacementApplies(storedPpi, ScreenPixelsPerInch(), rect, OnMonitor(rect.left, rect.top),
                         OnMonitor(rect.right - 1, rect.bottom - 1)))
-    return;
-  WINDOWPLACEMENT wp{sizeof(wp)};
-  GetWindowPlacement(hwnd, &wp);
-  wp.rcNormalPosition = RECT{rect.left, rect.top, rect.right, rect.bottom};
-  wp.showCmd = IsWindowVisible(hwnd) ? SW_SHOWNORMAL : SW_HIDE;
-  wp.flags = 0;
-  SetWindowPlacement(hwnd, &wp);
+    return std::nullopt;
+  // Stored as the window placement gives it: relative to the monitor's work area.
+  RECT screen{rect.left, rect.top, rect.right, rect.bottom};
+  MONITORINFO monitor{sizeof(monitor)};
+  if (GetMonitorInfoW(MonitorFromRect(&screen, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    OffsetRect(&screen, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+  return screen;
 }
-
-}  // namespace
 
 void SaveFormState(TForm1& form, platform::SettingsDocument& values) {
   WINDOWPLACEMENT wp{sizeof(wp)};
@@ -78,11 +78,6 @@ void SaveFormState(TForm1& form, platform::SettingsDocument& values) {
   values.WriteString(FormValuePath(L"NormPos"), FormatPos(wp.rcNormalPosition.left, wp.rcNormalPosition.top,
                                                           wp.rcNormalPosition.right, wp.rcNormalPosition.bottom));
   for (const StoredProperty& p : kStoredProperties) SaveProperty(form, p, values);
-}
-
-void RestoreFormState(TForm1& form, const platform::SettingsDocument& values, std::set<std::wstring>& applied) {
-  RestorePlacement(form.Handle(), values);
-  RestoreStoredProperties(form, values, applied);
 }
 
 void RestoreStoredProperties(TForm1& form, const platform::SettingsDocument& values, std::set<std::wstring>& applied) {

@@ -19,7 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   int exitCode = 0;
   {
-    app::TForm1 form(exePath);
+    // On screen as soon as the program folder is checked; complete once Show returns.
+    app::TForm1 form(exePath, app::TForm1::Appearance::WhileBuilding);
     form.Show();
     // COM serves the folder dialog and the shell, both used only from the window; loading it
     // after the show keeps its library off the start.

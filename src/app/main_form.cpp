@@ -32,6 +32,8 @@ constexpr UINT kBuildPendingMessage = WM_APP + 20;
 constexpr const wchar_t* kClosingAfterJob = L"Das Programm wird nach dem Ende des Vorgangs beendet.";
 constexpr COLORREF kPageColour = RGB(255, 255, 255);
 constexpr int kHeaderHeight = 71;
+constexpr int kStatusHeight = 19;
+constexpr StoredProperty kMenuOpenedProperty{L"SV", L"Opened", PropertyKind::Boolean};
 constexpr int kMenuOpenedWidth = 150;
 constexpr int kMenuCompactWidth = 46;
 constexpr ui::FontSpec kMenuFont{L"Segoe UI", 12, false, false};
@@ -51,12 +53,22 @@ RECT DesignedWindowRect() {
 
 }  // namespace
 
-TForm1::TForm1(const std::wstring& exePath) : CustomWindow(L"Form1"), exePath_(exePath) {
+TForm1::TForm1(const std::wstring& exePath, Appearance appearance) : CustomWindow(L"Form1"), exePath_(exePath) {
   SetBackground(kFormColour);
-  CreateCustom(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, kCaption, DesignedWindowRect());
+  appDir_ = AppDirFromExePath(exePath_);
+  settings_.SetFileName(appDir_ + kSettingsFile);
+  // At its stored place from the start, so it never moves after it is shown.
+  CreateCustom(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, kCaption,
+               StoredPlacement(settings_.Values()).value_or(DesignedWindowRect()));
+  CheckProgramFolder();
+  if (appearance == Appearance::WhileBuilding) {
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);  // the outline, until the frame covers it
+  }
   CreateFrame();
   CreatePages();
   FormCreate();
+  panel1_->SetVisible(true);
 }
 
 TForm1::~TForm1() {
@@ -68,6 +80,7 @@ void TForm1::CreateFrame() {
   statusBar_ = &controls_.Add(std::make_unique<ui::StatusBar>(L"StatusBar", hwnd_), {.align = ui::Align::Bottom});
   panel1_ =
       &controls_.Add(std::make_unique<ui::Panel>(L"Panel1", hwnd_, none, kFormColour), {.align = ui::Align::Client});
+  panel1_->SetVisible(false);  // its controls are made out of sight and shown together
 
   BuildHeader(*this);
   Get<ui::Panel>(L"Panel2").align = ui::Align::Top;
@@ -123,9 +136,10 @@ void TForm1::CreatePages() {
   radioButton3_ = &Get<ui::RadioButton>(L"RadioButton3");
 }
 
-void TForm1::FormCreate() {
-  appDir_ = AppDirFromExePath(exePath_);
-  settings_.SetFileName(appDir_ + kSettingsFile);
+// The steps of creation that need no control: the refused path (its box comes before the
+// window) and the working folders. Program folder and settings are taken before the window
+// is made, at its stored place.
+void TForm1::CheckProgramFolder() {
   if (ContainsBlank(appDir_) || ContainsCommandCharacter(appDir_)) {
     ShowError(ContainsBlank(appDir_) ? kBlankPathMessage : kCommandCharacterPathMessage);
     PostQuitMessage(0);  // the program ends once the message loop takes this
@@ -134,6 +148,29 @@ void TForm1::FormCreate() {
     const std::wstring path = appDir_ + folder;
     if (!platform::DirectoryExists(path)) platform::CreateFolder(path);
   }
+}
+
+// Until the frame is made and shown, the window paints the outline of its header, menu,
+// page area and status line.
+void TForm1::Paint(HDC dc, const RECT& client) {
+  CustomWindow::Paint(dc, client);
+  if (panel1_ && panel1_->Visible()) return;  // the frame covers all of it
+  const UINT dpi = ui::DpiOf(hwnd_);
+  const bool menuOpened = settings_.Values().ReadBoolean(StoredValuePath(kMenuOpenedProperty), true);
+  const int header = ui::Scale(kHeaderHeight, dpi);
+  const int status = ui::Scale(kStatusHeight, dpi);
+  const int menu = ui::Scale(menuOpened ? kMenuOpenedWidth : kMenuCompactWidth, dpi);
+  const RECT headerRect{client.left, client.top, client.right, client.top + header};
+  const RECT menuRect{client.left, headerRect.bottom, client.left + menu, client.bottom - status};
+  const RECT pageRect{menuRect.right, headerRect.bottom, client.right, menuRect.bottom};
+  const RECT statusRect{client.left, menuRect.bottom, client.right, client.bottom};
+  FillRect(dc, &headerRect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(dc, &menuRect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(dc, &pageRect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(dc, &statusRect, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void TForm1::FormCreate() {
   switch (settings_.Values().ReadInteger(FormValuePath(L"RadioButton_Checked"), 1)) {
     case 1: radioButton1_->SetChecked(true); break;
     case 2: radioButton2_->SetChecked(true); break;
@@ -146,7 +183,7 @@ void TForm1::FormCreate() {
 void TForm1::Show() {
   if (!shownOnce_) {
     shownOnce_ = true;
-    RestoreFormState(*this, settings_.Values(), restored_);
+    RestoreStoredProperties(*this, settings_.Values(), restored_);
     ui::Fire([this] { FormShow(); });
     if (controls_.Pending()) PostMessageW(hwnd_, kBuildPendingMessage, 0, 0);
   }
@@ -252,6 +289,7 @@ void TForm1::SaveFormState() {
 }
 
 void TForm1::OnFocusMoved(HWND focused) {
+  if (!pageControl1_) return;  // shown and focused before its frame is made
   const bool inTools = IsChild(pageControl1_->Page(static_cast<size_t>(MainPage::Tools)).Handle(), focused) != FALSE;
   const bool entered = inTools && !focusInTools_;
   focusInTools_ = inTools;

@@ -51,9 +51,14 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   static constexpr int kClientHeight = 529;
   static constexpr const wchar_t* kCaption = L"ZEITHOF Windows-Mediforge 4.0";
 
-  // Creates the window (hidden) and runs the creation handler. exePath is the running
-  // program's full path; the program folder is taken from it.
-  explicit TForm1(const std::wstring& exePath);
+  // When the window comes on screen: after it is complete, by Show(); or as soon as the
+  // program folder is checked, with the outline of its layout painted while its controls
+  // are made out of sight (the program's own start; Show() then completes it).
+  enum class Appearance { AfterBuilding, WhileBuilding };
+
+  // Creates the window and runs the creation handler. exePath is the running program's full
+  // path; the program folder is taken from it.
+  explicit TForm1(const std::wstring& exePath, Appearance appearance = Appearance::AfterBuilding);
   ~TForm1() override;
 
   // Shows the window; the first time, the stored settings are restored before the show
@@ -112,8 +117,10 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Layout() override;
   void OnFocusMoved(HWND focused) override;
+  void Paint(HDC dc, const RECT& client) override;
 
  private:
+  void CheckProgramFolder();
   void CreateFrame();
   void CreatePages();
   void SaveFormState();

@@ -6,9 +6,9 @@
 
 namespace testing_support {
 
-platform::MsgResult ScriptedDialogs::Message(HWND, const std::wstring& text, platform::MsgKind kind,
+platform::MsgResult ScriptedDialogs::Message(HWND owner, const std::wstring& text, platform::MsgKind kind,
                                              platform::MsgButtons buttons) {
-  messages.push_back({text, kind, buttons});
+  messages.push_back({text, kind, buttons, owner && IsWindowVisible(owner)});
   if (onMessage) onMessage();
   if (!answers.empty()) {
     const platform::MsgResult answer = answers.front();
@@ -149,14 +149,14 @@ void FormTest::TearDown() {
   DeleteTree(dir_.substr(0, dir_.size() - 1));
 }
 
-app::TForm1& FormTest::MakeForm(const std::wstring& subFolder) {
+app::TForm1& FormTest::MakeForm(const std::wstring& subFolder, app::TForm1::Appearance appearance) {
   std::wstring folder = dir_;
   if (!subFolder.empty()) {
     folder += subFolder + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
   }
   cpuInfo_.reset();
-  form_ = std::make_unique<app::TForm1>(folder + L"zhfWinMediforge.exe");
+  form_ = std::make_unique<app::TForm1>(folder + L"zhfWinMediforge.exe", appearance);
   cpuInfo_ = std::make_unique<sysinfo::TForm2>(form_->Handle());
   form_->SetCpuInfoWindow(cpuInfo_.get());
   return *form_;

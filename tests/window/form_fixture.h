@@ -24,6 +24,7 @@ class ScriptedDialogs : public platform::DialogHost {
     std::wstring text;
     platform::MsgKind kind;
     platform::MsgButtons buttons;
+    bool ownerVisible = false;  // whether the window it belongs to was on screen
   };
   std::vector<Shown> messages;
   std::deque<platform::MsgResult> answers;  // empty: the first button
@@ -32,7 +33,7 @@ class ScriptedDialogs : public platform::DialogHost {
   std::vector<platform::FileDialogRequest> fileRequests;
   std::function<void()> onMessage;  // runs when a message is shown, before it is answered
 
-  platform::MsgResult Message(HWND, const std::wstring& text, platform::MsgKind kind,
+  platform::MsgResult Message(HWND owner, const std::wstring& text, platform::MsgKind kind,
                               platform::MsgButtons buttons) override;
   std::optional<std::wstring> OpenFile(HWND, const platform::FileDialogRequest&) override;
   std::optional<std::wstring> SaveFile(HWND, const platform::FileDialogRequest&) override;
@@ -68,8 +69,10 @@ class FormTest : public testing::Test {
   std::unique_ptr<app::TForm1> form_;
   std::unique_ptr<sysinfo::TForm2> cpuInfo_;
 
-  // Creates the window as the program does; subFolder puts the program one level deeper.
-  app::TForm1& MakeForm(const std::wstring& subFolder = L"");
+  // Creates the window; subFolder puts the program one level deeper. Built first and shown
+  // by ShowForm unless the appearance says otherwise.
+  app::TForm1& MakeForm(const std::wstring& subFolder = L"",
+                        app::TForm1::Appearance appearance = app::TForm1::Appearance::AfterBuilding);
   void ShowForm();
   // Asks the window to close, as the user does with the close box, and lets it end.
   void CloseForm();

@@ -141,4 +141,69 @@ TEST_F(StartupTest, WindowHasItsCaptionAndDesignedClientSize) {
     EXPECT_EQ(form_->PageControl1().Page(i).Caption(), app::kMainPages[i].caption);
 }
 
+// The program's own start: on screen before its controls are made, complete once shown.
+TEST_F(StartupTest, TheProgramsStartShowsTheWindowWhileItIsBuiltAndCompletesItOnShow) {
+  WriteFileBytes(SettingsPath(),
+                 "<Configuration><Form1><RadioButton_Checked>2</RadioButton_Checked>"
+                 "<SV_Opened>N</SV_Opened></Form1></Configuration>");
+  MakeForm(L"", app::TForm1::Appearance::WhileBuilding);
+  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_TRUE(Get<ui::Control>(L"Panel1").Visible()) << "the frame covers the outline once made";
+  EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton2").Checked()) << "the creation handler has run";
+  EXPECT_EQ(Get<ui::Control>(L"edtTargetDirFiles").Text(), L"") << "filled when shown, not before";
+
+  ShowForm();
+  EXPECT_EQ(Get<ui::Control>(L"edtTargetDirFiles").Text(), dir_ + L"Files");
+  EXPECT_FALSE(form_->SV().Opened());
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 0);
+}
+
+TEST_F(StartupTest, TheRefusedPathIsSaidBeforeTheWindowComesOnScreen) {
+  const std::wstring blankDir = dir_ + L"My Tools\\";
+  ASSERT_TRUE(CreateDirectoryW(blankDir.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((blankDir + L"Tools").c_str(), nullptr));
+  MakeForm(L"My Tools", app::TForm1::Appearance::WhileBuilding);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_FALSE(dialogs_.messages[0].ownerVisible);
+  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_TRUE(Pump()) << "a quit request is pending";
+}
+
+// Before the frame covers it, the window paints the outline of its layout: header and menu
+// black (the menu as wide as it was left), page white, status line in the button colour.
+TEST_F(StartupTest, UntilTheFrameIsShownTheWindowPaintsTheOutlineOfItsLayout) {
+  const struct {
+    const char* opened;
+    COLORREF beside;  // right of the compact menu, left of the opened one's edge
+  } cases[] = {{"Y", RGB(0, 0, 0)}, {"N", RGB(255, 255, 255)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    WriteFileBytes(SettingsPath(),
+                   std::string("<Configuration><Form1><SV_Opened>") + c.opened + "</SV_Opened></Form1></Configuration>");
+    MakeForm();
+    Get<ui::Control>(L"Panel1").SetVisible(false);
+    const SIZE size = form_->ClientSize();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    SendMessageW(form_->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const int statusTop = size.cy - 19;
+    EXPECT_EQ(GetPixel(dc, 400, 70), RGB(0, 0, 0)) << "header";
+    EXPECT_EQ(GetPixel(dc, 400, 71), RGB(255, 255, 255)) << "page below the header";
+    EXPECT_EQ(GetPixel(dc, 45, 200), RGB(0, 0, 0)) << "menu";
+    EXPECT_EQ(GetPixel(dc, 100, 200), c.beside);
+    EXPECT_EQ(GetPixel(dc, 150, 200), RGB(255, 255, 255)) << "page";
+    EXPECT_EQ(GetPixel(dc, 149, statusTop - 1), c.beside) << "menu down to the status line";
+    EXPECT_EQ(GetPixel(dc, 10, statusTop), GetSysColor(COLOR_BTNFACE)) << "status line";
+    EXPECT_EQ(GetPixel(dc, size.cx - 1, size.cy - 1), GetSysColor(COLOR_BTNFACE));
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    form_.reset();
+    Pump();
+  }
+}
+
 }  // namespace
