@@ -4,8 +4,14 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <optional>
+
 #include "app/main_form.h"
 #include "sysinfo/cpu_info_form.h"
+
+namespace {
+constexpr UINT kMakeCpuInfo = WM_APP + 1;
+}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The program folder holds many outside tools; a DLL planted there must never load.
@@ -25,12 +31,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // COM serves the folder dialog and the shell, both used only from the window; loading it
     // after the show keeps its library off the start.
     OleInitialize(nullptr);
-    // Made after the main window is on screen: nobody sees it before "CPU-Check" shows it,
-    // and its rich edit library need not delay the start.
-    sysinfo::TForm2 cpuInfo(form.Handle());
-    form.SetCpuInfoWindow(&cpuInfo);
+    // Made by the message loop, from a message posted now: posted messages come before any
+    // input, so it is there before "CPU-Check" can be clicked, and the window answers
+    // without waiting for its rich edit library.
+    std::optional<sysinfo::TForm2> cpuInfo;
+    PostThreadMessageW(GetCurrentThreadId(), kMakeCpuInfo, 0, 0);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (!msg.hwnd && msg.message == kMakeCpuInfo) {
+        cpuInfo.emplace(form.Handle());
+        form.SetCpuInfoWindow(&*cpuInfo);
+        continue;
+      }
       if (ui::HandleHelpKey(msg) || IsDialogMessageW(form.Handle(), &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
