@@ -150,22 +150,31 @@ int wmain(int argc, wchar_t** argv) {
   form.PageControl1().SetActivePageIndex(6);
   const std::wstring tool = dir + L"Tools\\7z.exe";
 
-  // a) many short lines
+  // a) many short lines; five runs of each, alternating, and the median of each: single runs
+  // of either vary by a factor of two or more under Wine.
   Install(tool, "lines " + std::to_string(linesA) + " Extracting  sources\\file\n");
   size_t bytes = 0;
-  const double plain = DrainWithPlainReader(tool, bytes);
-  auto start = Clock::now();
-  form.RunWithOutput(tool, L"");
-  const double runner = Seconds(start);
-  const int logged = static_cast<int>(form.Jobs().Log().Memo1().LineCount());
-  std::printf("a) P1 %ld lines (%zu bytes): plain reader %.2f s, runner into the log %.2f s, ratio %.2f "
-              "(goal at most 1.3); log lines %d\n",
+  std::vector<double> plainTimes, runnerTimes;
+  int logged = 0;
+  for (int round = 0; round < 5; ++round) {
+    plainTimes.push_back(DrainWithPlainReader(tool, bytes));
+    form.Jobs().Log().Memo1().SetText(L"");
+    const auto start = Clock::now();
+    form.RunWithOutput(tool, L"");
+    runnerTimes.push_back(Seconds(start));
+    logged = static_cast<int>(form.Jobs().Log().Memo1().LineCount());
+  }
+  std::sort(plainTimes.begin(), plainTimes.end());
+  std::sort(runnerTimes.begin(), runnerTimes.end());
+  const double plain = plainTimes[2], runner = runnerTimes[2];
+  std::printf("a) P1 %ld lines (%zu bytes, median of 5, alternating): plain reader %.2f s, runner into the log "
+              "%.2f s, ratio %.2f (goal at most 1.3); log lines %d\n",
               linesA, bytes, plain, runner, runner / plain, logged);
 
   // b) waiting for a silent child
   Install(tool, "sleep 5000\n");
   const double cpuBefore = ProcessorSeconds();
-  start = Clock::now();
+  auto start = Clock::now();
   form.RunWithOutput(tool, L"");
   const double wall = Seconds(start);
   const double cpu = ProcessorSeconds() - cpuBefore;

@@ -10,6 +10,10 @@ namespace platform {
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;  // output or the end is waiting in the queue
+// The child writes on while a block is turned into lines: with the system's small default
+// pipe it waited for the reader after every few kilobytes.
+constexpr DWORD kPipeBytes = 1 << 20;
+constexpr size_t kReadBytes = 64 * 1024;  // what one read takes at most; it returns what is there
 constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
 
 std::wstring AnsiToWide(const char* bytes, DWORD count) {
@@ -71,7 +75,7 @@ void ConsoleProcess::Run() {
   }
   std::vector<HANDLE> inherited;
   if (redirect) {
-    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, 0)) RaiseLastError();
+    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, kPipeBytes)) RaiseLastError();
     SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
     nul.Reset(
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
@@ -149,10 +153,10 @@ bool ConsoleProcess::Terminate() {
 
 void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
   ConsoleLineAssembler assembler;
-  char buffer[4096];
+  std::vector<char> buffer(kReadBytes);
   DWORD got = 0;
-  while (ReadFile(pipe.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
-    Hand(assembler.Feed(AnsiToWide(buffer, got)));
+  while (ReadFile(pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0)
+    Hand(assembler.Feed(AnsiToWide(buffer.data(), got)));
   pipe.Reset();
   WaitOnly(process);
 }
