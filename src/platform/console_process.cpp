@@ -129,7 +129,7 @@ void ConsoleProcess::Run() {
     }
     ResumeThread(pi.hThread);
   }
-  UniqueHandle(pi.hThread).Reset();
+  CloseHandle(pi.hThread);  // nothing more is done with the child's thread
   writeEnd.Reset();  // else the reader never sees the end of the output
   nul.Reset();
 

@@ -7,16 +7,21 @@ namespace ui {
 namespace {
 
 constexpr const wchar_t* kClassName = L"ZhfMediforgeWindow";
+
+// The program's top-level window that holds the window, or nullptr for one not made here.
+CustomWindow* TopWindowOf(HWND hwnd) {
+  return dynamic_cast<CustomWindow*>(Control::FromHandle(GetAncestor(hwnd, GA_ROOT)));
+}
+
 }  // namespace
 
 void NotifyFocus(HWND focused) {
-  if (auto* top = dynamic_cast<CustomWindow*>(Control::FromHandle(GetAncestor(focused, GA_ROOT))))
-    top->OnFocusMoved(focused);
+  if (CustomWindow* top = TopWindowOf(focused)) top->OnFocusMoved(focused);
 }
 
 bool HandleHelpKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || msg.wParam != VK_F1 || !msg.hwnd) return false;
-  auto* top = dynamic_cast<CustomWindow*>(Control::FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
+  CustomWindow* top = TopWindowOf(msg.hwnd);
   if (!top) return false;
   SendMessageW(top->Handle(), WM_HELP, 0, 0);
   return true;
