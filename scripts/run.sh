@@ -9,6 +9,7 @@ bash "$root/scripts/build.sh"
 app="$root/build/app"
 mkdir -p "$app/Tools"
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
+cp "$root/build/src/isowriter/mkisofs.exe" "$app/Tools/"  # the program's own ISO writer
 # 7-Zip in Tools, as in the release, so an image can be unpacked right away.
 bash "$root/scripts/fetch-7zip.sh" "$app/Tools" >/dev/null
 

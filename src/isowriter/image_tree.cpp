@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "isowriter/image_tree.h"
+#include "isowriter/names.h"
+
+namespace isowriter {
+namespace {
+
+std::string Normalised(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  return path;
+}
+
+// A hide entry names a file anywhere in the tree by its name, or one file by its path.
+bool Matches(const std::vector<std::string>& patterns, const Node& node) {
+  for (const std::string& raw : patterns) {
+    const std::string pattern = Normalised(raw);
+    if (pattern.find('/') != std::string::npos ? pattern == node.path : pattern == node.name) return true;
+  }
+  return false;
+}
+
+std::string ChildPath(const Node& folder, const std::string& name) {
+  return folder.path.empty() ? name : folder.path + "/" + name;
+}
+
+Node* Find(Node& root, const std::string& path) {
+  Node* at = &root;
+  std::size_t start = 0;
+  const std::string normal = Normalised(path);
+  while (at && start <= normal.size()) {
+    const std::size_t end = std::min(normal.find('/', start), normal.size());
+    const std::string part = normal.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    Node* next = nullptr;
+    for (auto& child : at->children)
+      if (child->name == part) next = child.get();
+    at = next;
+  }
+  return at;
+}
+
+}  // namespace
+
+void BuildTree(Image& image, SourceTree& source) {
+  const Options& options = image.options;
+  image.root = std::make_unique<Node>();
+  image.root->directory = true;
+  image.root->modified = source.RootModified();
+  std::vector<Node*> pending{image.root.get()};
+  while (!pending.empty()) {
+    Node* folder = pending.back();
+    pending.pop_back();
+    std::vector<SourceEntry> entries = source.List(folder->path);
+    std::sort(entries.begin(), entries.end(),
+              [](const SourceEntry& a, const SourceEntry& b) { return a.name < b.name; });
+    for (SourceEntry& entry : entries) {
+      const std::string path = ChildPath(*folder, entry.name);
+      if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
+          entry.name.find_first_of(std::string("/\0", 2)) != std::string::npos || !DecodeUtf8(entry.name))
+        throw WriterError(source.HostPath(path), "Der Name kann im Abbild nicht aufgezeichnet werden.");
+      auto node = std::make_unique<Node>();
+      node->name = std::move(entry.name);
+      node->path = path;
+      node->directory = entry.directory;
+      node->size = entry.directory ? 0 : entry.size;
+      node->modified = entry.modified;
+      node->parent = folder;
+      node->inIso = !Matches(options.hidden, *node) && folder->inIso;
+      node->inUdf = !Matches(options.hiddenUdf, *node) && folder->inUdf;
+      if (node->directory) pending.push_back(node.get());
+      folder->children.push_back(std::move(node));
+    }
+  }
+  if (options.boot.empty()) return;
+
+  Node& root = *image.root;
+  for (const auto& child : root.children)
+    if (child->name == options.catalog)
+      throw WriterError(source.HostPath(child->path),
+                        "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");
+  auto catalog = std::make_unique<Node>();
+  catalog->name = options.catalog;
+  catalog->path = options.catalog;
+  catalog->bootCatalog = true;
+  catalog->size = kSector;
+  catalog->modified = image.now;
+  catalog->parent = &root;
+  catalog->inIso = !Matches(options.hidden, *catalog);
+  catalog->inUdf = !Matches(options.hiddenUdf, *catalog);
+  root.children.push_back(std::move(catalog));
+
+  for (const BootEntry& entry : options.boot) {
+    const Node* found = Find(root, entry.image);
+    if (!found || found->directory || found->bootCatalog)
+      throw WriterError(source.HostPath(Normalised(entry.image)), "Die Startdatei fehlt im Quellordner.");
+    if (found->size == 0) throw WriterError(source.HostPath(found->path), "Die Startdatei ist leer.");
+    image.bootImages.push_back(found);
+  }
+}
+
+namespace {
+
+std::uint64_t ContentHash(SourceTree& source, const Node& node, std::vector<std::uint8_t>& buffer) {
+  auto file = source.Open(node.path);
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ node.size;
+  std::uint64_t total = 0;
+  for (;;) {
+    const std::size_t got = file->Read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    total += got;
+    std::size_t i = 0;
+    for (; i + 8 <= got; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, buffer.data() + i, 8);
+      hash = (hash ^ word) * 0x100000001B3ull;
+      hash ^= hash >> 29;
+    }
+    for (; i < got; ++i) hash = (hash ^ buffer[i]) * 0x100000001B3ull;
+  }
+  if (total != node.size)
+    throw WriterError(source.HostPath(node.path), "Die Datei hat sich während des Schreibens verändert.");
+  return hash;
+}
+
+bool SameContent(SourceTree& source, const Node& a, const Node& b, std::vector<std::uint8_t>& bufferA,
+                 std::vector<std::uint8_t>& bufferB) {
+  auto fileA = source.Open(a.path);
+  auto fileB = source.Open(b.path);
+  for (;;) {
+    const std::size_t gotA = fileA->Read(bufferA.data(), bufferA.size());
+    std::size_t gotB = 0;
+    while (gotB < gotA) {
+      const std::size_t more = fileB->Read(bufferB.data() + gotB, gotA - gotB);
+      if (more == 0) break;
+      gotB += more;
+    }
+    if (gotA != gotB || std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0) return false;
+    if (gotA == 0) return true;
+  }
+}
+
+}  // namespace
+
+void FindDuplicates(Image& image, SourceTree& source) {
+  std::vector<Node*> files;
+  std::vector<Node*> folders{image.root.get()};
+  while (!folders.empty()) {
+    Node* folder = folders.back();
+    folders.pop_back();
+    for (auto& child : folder->children) {
+      if (child->directory)
+        folders.push_back(child.get());
+      else if (!child->bootCatalog && child->size > 0 && (child->inIso || child->inUdf))
+        files.push_back(child.get());
+    }
+  }
+  std::map<std::uint64_t, std::vector<Node*>> bySize;
+  for (Node* file : files) bySize[file->size].push_back(file);
+  std::vector<std::uint8_t> bufferA(1 << 20), bufferB(1 << 20);
+  for (auto& [size, group] : bySize) {
+    if (group.size() < 2) continue;  // a file without a twin of its size is not read here
+    std::sort(group.begin(), group.end(), [](const Node* a, const Node* b) { return a->path < b->path; });
+    std::map<std::uint64_t, std::vector<Node*>> byHash;  // the originals found so far, per hash
+    for (Node* file : group) {
+      std::vector<Node*>& originals = byHash[ContentHash(source, *file, bufferA)];
+      for (Node* original : originals) {
+        if (SameContent(source, *original, *file, bufferA, bufferB)) {
+          file->sameContentAs = original;
+          break;
+        }
+      }
+      if (!file->sameContentAs) originals.push_back(file);
+    }
+  }
+}
+
+}  // namespace isowriter

@@ -1,0 +1,140 @@
+#include "isowriter/image_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "isowriter/eltorito.h"
+#include "isowriter/image_tree.h"
+#include "isowriter/iso9660.h"
+#include "isowriter/udf.h"
+
+namespace isowriter {
+namespace {
+
+// Hands sectors to the output in rising order, filling gaps with zeros, through one large
+// buffer.
+class SectorWriter {
+ public:
+  explicit SectorWriter(ImageOutput& output) : output_(output) { buffer_.reserve(kBuffer); }
+  ~SectorWriter() = default;
+
+  void Put(std::uint32_t sector, const Bytes& bytes) {
+    SkipTo(sector);
+    Append(bytes.data(), bytes.size());
+  }
+  void SkipTo(std::uint32_t sector) {
+    const std::uint64_t target = static_cast<std::uint64_t>(sector) * kSector;
+    if (target < written_ + buffer_.size()) throw std::logic_error("sectors written out of order");
+    static const Bytes zeros(kSector, 0);
+    while (written_ + buffer_.size() < target)
+      Append(zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kSector, target - written_ - buffer_.size())));
+  }
+  void Append(const std::uint8_t* data, std::size_t size) {
+    if (buffer_.empty() && size >= kBuffer) {  // large blocks go straight through
+      output_.Write(data, size);
+      written_ += size;
+      return;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+    if (buffer_.size() >= kBuffer) Flush();
+  }
+  void Flush() {
+    if (buffer_.empty()) return;
+    output_.Write(buffer_.data(), buffer_.size());
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+  std::uint64_t Position() const { return written_ + buffer_.size(); }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  ImageOutput& output_;
+  Bytes buffer_;
+  std::uint64_t written_ = 0;
+};
+
+void WriteMetadata(const Image& image, SectorWriter& out) {
+  const Layout& layout = image.layout;
+  out.Put(layout.pvd, PrimaryDescriptor(image, false));
+  if (layout.bootRecord) out.Put(layout.bootRecord, BootRecordDescriptor(image));
+  out.Put(layout.evd, PrimaryDescriptor(image, true));
+  out.Put(layout.terminator, TerminatorDescriptor());
+  if (image.options.udf) {
+    out.Put(layout.udfVrs, UdfRecognitionSequence());
+    out.Put(layout.udfMainVds, UdfVolumeDescriptors(image, layout.udfMainVds));
+    out.Put(layout.udfReserveVds, UdfVolumeDescriptors(image, layout.udfReserveVds));
+    out.Put(layout.udfIntegrity, UdfIntegrity(image));
+    out.Put(layout.udfAnchor, UdfAnchor(image, layout.udfAnchor));
+    out.Put(layout.partitionStart, UdfFileSet(image));
+    for (const Node* folder : image.udfFolders)
+      out.Put(layout.partitionStart + folder->udfEntryBlock, UdfFolderBlocks(image, *folder));
+  }
+  out.Put(layout.pathTableL, PathTable(image, false));
+  out.Put(layout.pathTableM, PathTable(image, true));
+  for (const Node* folder : image.isoFolders) out.Put(folder->isoDirSector, DirectorySectors(image, *folder));
+  if (image.options.rockRidge) out.Put(layout.continuationFirst, ContinuationSectors(image));
+  if (!image.options.boot.empty()) out.Put(layout.catalogSector, BootCatalog(image));
+}
+
+void WriteFileData(const Image& image, SourceTree& source, SectorWriter& out, ProgressSink& progress) {
+  std::vector<std::uint8_t> buffer(1 << 20);
+  std::uint64_t done = 0;
+  const std::uint64_t total = image.layout.fileBytes;
+  progress.FileData(0, total);
+  for (const Node* file : image.dataOrder) {
+    out.SkipTo(file->dataSector);
+    auto input = source.Open(file->path);
+    std::uint64_t copied = 0;
+    for (;;) {
+      const std::size_t got = input->Read(buffer.data(), buffer.size());
+      if (got == 0) break;
+      if (got > file->size - copied)
+        throw WriterError(source.HostPath(file->path), "Die Datei ist während des Schreibens gewachsen.");
+      out.Append(buffer.data(), got);
+      copied += got;
+      done += got;
+      progress.FileData(done, total);
+    }
+    if (copied != file->size)
+      throw WriterError(source.HostPath(file->path), "Die Datei ist während des Schreibens kürzer geworden.");
+  }
+}
+
+}  // namespace
+
+WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput& output, ProgressSink& progress,
+                        std::int64_t now) {
+  Image image;
+  image.options = options;
+  image.now = now;
+  BuildTree(image, source);
+  if (options.duplicatesOnce) FindDuplicates(image, source);
+  SectorWriter out(output);
+  try {
+    LayOut(image);
+    WriteMetadata(image, out);
+  } catch (const WriterError& error) {
+    // Entries name their place in the tree; the user knows the source's own path.
+    throw WriterError(error.file.empty() ? std::string() : source.HostPath(error.file), error.reason);
+  }
+  WriteFileData(image, source, out, progress);
+  if (options.udf) out.Put(image.layout.totalSectors - 1, UdfAnchor(image, image.layout.totalSectors - 1));
+  out.SkipTo(image.layout.totalSectors);
+  out.Flush();
+
+  WriteSummary summary;
+  summary.sectors = image.layout.totalSectors;
+  summary.files = static_cast<std::uint32_t>(image.dataOrder.size());
+  std::vector<const Node*> folders{image.root.get()};
+  while (!folders.empty()) {
+    const Node* folder = folders.back();
+    folders.pop_back();
+    for (const auto& child : folder->children) {
+      if (child->directory) folders.push_back(child.get());
+      if (child->sameContentAs) ++summary.duplicates;
+    }
+  }
+  return summary;
+}
+
+}  // namespace isowriter

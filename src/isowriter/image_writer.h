@@ -1,0 +1,19 @@
+#pragma once
+// Writes the whole image, front to back, in one pass over the output.
+#include <cstdint>
+
+#include "isowriter/options.h"
+#include "isowriter/source.h"
+
+namespace isowriter {
+
+struct WriteSummary {
+  std::uint32_t sectors = 0;
+  std::uint32_t files = 0;
+  std::uint32_t duplicates = 0;
+};
+
+WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput& output, ProgressSink& progress,
+                        std::int64_t now);
+
+}  // namespace isowriter

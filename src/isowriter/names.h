@@ -1,0 +1,48 @@
+#pragma once
+// Names in the image: UTF-8 text from the source, ISO 9660 level-4 identifiers, and the
+// OSTA compressed Unicode of the UDF tree.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isowriter/bytes.h"
+
+namespace isowriter {
+
+// Decodes UTF-8 strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view text);
+// UTF-16 to UTF-8; nullopt for an unpaired surrogate.
+std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);  // text must be valid UTF-8
+
+// Upper case for the Latin, Greek and Cyrillic letters; every other character stays.
+char32_t UpperCase(char32_t c);
+std::string UpperCaseUtf8(std::string_view text);  // text must be valid UTF-8
+
+// The longest start of a UTF-8 text of at most maxBytes bytes that ends on a character.
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+
+// Level-4 identifiers for the entries of one directory, in the order of `names`: each
+// name, in upper case when asked, cut to its own limit, then made unique by a "~N" before
+// the extension where cutting or upper case made two equal. Identifiers that differ only in
+// trailing blanks count as equal, as the directory's sort order pads with blanks.
+struct NameRequest {
+  std::string name;       // UTF-8, as on the source
+  std::size_t maxBytes;  // longest identifier that fits the entry's directory record
+};
+std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& requests, bool upperCase);
+
+// Orders identifiers as a directory must: byte by byte, the shorter padded with blanks.
+bool IdentifierLess(std::string_view a, std::string_view b);
+
+// OSTA compressed Unicode: the compression id 8 and one byte a character when every
+// character is below U+0100, else 16 and UTF-16 big-endian.
+Bytes OstaCompressed(std::u32string_view text);
+// A fixed-width dstring field: the compressed text, cut to fit whole characters, then zero
+// bytes, and its used length in the last byte. Empty text leaves the field all zero.
+void WriteDstring(Record record, std::size_t at, std::size_t width, std::u32string_view text);
+
+}  // namespace isowriter
