@@ -161,6 +161,18 @@ std::string Numbered(std::string_view candidate, std::size_t maxBytes, unsigned 
   return std::string(CutUtf8(base, maxBytes - suffix.size())) + suffix;
 }
 
+// A name too long for its record loses characters before its extension, so the kind of
+// file still shows.
+std::string CutKeepingExtension(std::string_view name, std::size_t maxBytes) {
+  if (name.size() <= maxBytes) return std::string(name);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && name.size() - dot <= maxBytes / 2) {
+    const std::string_view extension = name.substr(dot);
+    return std::string(CutUtf8(name.substr(0, dot), maxBytes - extension.size())) + std::string(extension);
+  }
+  return std::string(CutUtf8(name, maxBytes));
+}
+
 }  // namespace
 
 std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& requests, bool upperCase) {
@@ -168,7 +180,7 @@ std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& re
   std::map<std::string, std::vector<std::size_t>> byCandidate;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const std::string name = upperCase ? UpperCaseUtf8(requests[i].name) : requests[i].name;
-    result[i] = std::string(CutUtf8(name, requests[i].maxBytes));
+    result[i] = CutKeepingExtension(name, requests[i].maxBytes);
     byCandidate[std::string(WithoutTrailingBlanks(result[i]))].push_back(i);
   }
   // Identifiers that are unique as they are keep their form; the others are numbered, the

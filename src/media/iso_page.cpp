@@ -1,5 +1,7 @@
 #include "media/iso_page.h"
 
+#include <utility>
+
 #include "app/app_paths.h"
 #include "media/boot_catalog.h"
 #include "media/ei_cfg_pages.h"
@@ -100,12 +102,19 @@ IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std:
   const std::wstring image = IsoImagePath(isoFolder);
   const unsigned long long started = platform::Now();
   const unsigned long long before = platform::LastWriteTime(image);  // 0: there is none
-  // The tools are Cygwin programs; the entry stops their warning about Windows paths.
-  if (host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, {L"CYGWIN=nodosfilewarning"}})
-          .cancelled)
+  // The tools may be Cygwin programs; the entry stops their warning about Windows paths. The
+  // runner keeps it from the first run of the build on.
+  std::vector<std::wstring> cygwinEntry{L"CYGWIN=nodosfilewarning"};
+  // toupper is optional: the ISO writer shipped in Tools records the names as they are.
+  if (!platform::FileExists(ToupperPath(host_.AppDir()))) {
+    host_.AppendToLog(kToupperMissing);
+  } else if (host_.RunWithOutput({ToupperCommand(host_.AppDir(), filesFolder), isoFolder, std::exchange(cygwinEntry, {})})
+                 .cancelled) {
     return Outcome::Cancelled;
-  const app::RunResult mkisofs = host_.RunWithOutput(
-      {MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder), isoFolder});
+  }
+  const app::RunResult mkisofs =
+      host_.RunWithOutput({MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder),
+                           isoFolder, std::move(cygwinEntry)});
   const unsigned long long written = platform::LastWriteTime(image);
   if (mkisofs.cancelled) {
     // No half image stays behind; one this build did not touch stays as it was.

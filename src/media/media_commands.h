@@ -67,6 +67,8 @@ inline constexpr const wchar_t* kBuildingIso = L"Erstelle ISO. Bitte warten...";
 inline constexpr const wchar_t* kIsoDone = L"ISO fertig.";
 inline constexpr const wchar_t* kIsoFailed = L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.";
 inline constexpr const wchar_t* kIsoCancelled = L"ISO-Erstellung abgebrochen.";
+inline constexpr const wchar_t* kToupperMissing =
+    L"Hinweis: Tools\\toupper.exe fehlt; die Dateinamen bleiben unverändert.";
 inline constexpr const wchar_t* kIsoFolderNotCreated = L"Fehler: Der ISO-Ordner kann nicht angelegt werden.";
 inline constexpr const wchar_t* kSourcesFolderMissing = L"Das Sources-Verzeichnis existiert nicht.";
 

@@ -166,13 +166,26 @@ TEST_F(IsoBuildTest, FailedBuildsAreNotReportedAsFinished) {
   Click(L"btnISO");
   EXPECT_EQ(Status(), L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.");
 
-  // toupper cannot be started: the runner's error, then the end step.
-  DeleteFileW(Tool(L"toupper.exe").c_str());
+  // mkisofs cannot be started (it is there but no program): the runner's error, then the end step.
+  WriteFileBytes(Tool(L"mkisofs.exe"), "not a program");
   Click(L"btnISO");
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text, platform::SystemErrorText(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Status(), L"Fehler: ISO-Datei wurde nicht erstellt. Details im Log.");
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
+}
+
+TEST_F(IsoBuildTest, WithoutToupperTheNamesStayAndTheWriterRuns) {
+  DeleteFileW(Tool(L"toupper.exe").c_str());
+  ui::LogView& log = form_->Jobs().Log().Memo1();
+  Click(L"btnISO");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  ASSERT_GE(log.LineCount(), 1u);
+  EXPECT_EQ(log.Line(0), L"Hinweis: Tools\\toupper.exe fehlt; die Dateinamen bleiben unverändert.");
+  const auto mkisofs = ReadRecords(Tool(L"mkisofs.exe"));
+  ASSERT_EQ(mkisofs.size(), 1u);
+  // The writer's run brings the environment entry that toupper's run would have brought.
+  EXPECT_EQ(std::count(mkisofs[0].environment.begin(), mkisofs[0].environment.end(), L"CYGWIN=nodosfilewarning"), 1);
+  EXPECT_EQ(Status(), L"ISO fertig.");
 }
 
 TEST_F(IsoBuildTest, TheNewImageIsCheckedForBiosAndUefi) {
