@@ -18,6 +18,13 @@ have_cmd import   || need+=(imagemagick)
 have_cmd xwininfo || need+=(x11-utils)
 have_cmd xdotool  || need+=(xdotool)
 have_cmd xorriso  || need+=(xorriso)   # boot images for the tests of the ISO check
+# Independent readers of the images the program's own ISO writer makes, and a native compiler
+# for the writer's tests.
+have_cmd g++      || need+=(g++)
+have_cmd 7zz      || need+=(7zip)
+have_cmd udfinfo  || need+=(udftools)
+have_cmd dumpet   || need+=(dumpet)
+/usr/bin/python3 -c 'import pycdlib' >/dev/null 2>&1 || need+=(python3-pycdlib)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
 if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer

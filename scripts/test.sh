@@ -4,6 +4,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+# The ISO writer built natively, its unit tests and the read-back of its images by
+# independent readers. Their result counts after the Windows tests have run too.
+cmake -S "$root/tests/isowriter" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native" -j"$(nproc)"
+native=0
+ctest --test-dir "$root/build/native" --output-on-failure --timeout 1800 || native=$?
 # The 7-Zip the release ships, for the tests that unpack with the real thing.
 bash "$root/scripts/fetch-7zip.sh" "$root/build/real-7zip"
 
@@ -23,6 +29,7 @@ wine reg add 'HKLM\Software\Wine\Drives' /v 'q:' /d cdrom /f >/dev/null 2>&1
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 
+wine_tests=0
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p 2>/dev/null || true
   # Start Wine'"'"'s background processes here, so they do not hold on to ctest'"'"'s output pipes.
@@ -31,4 +38,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   rc=$?
   wineserver -k 2>/dev/null || true
   exit $rc
-' _ "$root"
+' _ "$root" || wine_tests=$?
+[ "$native" -eq 0 ] || { echo "The ISO writer's native tests failed." >&2; exit "$native"; }
+exit "$wine_tests"

@@ -187,19 +187,19 @@ void WriteRecordTime(Record record, std::size_t at, std::int64_t seconds) {
   record.U8(at + 6, 0);  // UTC
 }
 
-RecordPlan PlanRecord(bool rockRidge, std::size_t rockRidgeNameBytes, std::size_t identifierBytes) {
+RecordPlan PlanRecord(bool rockRidge, std::size_t rockRidgeNameBytes) {
   if (!rockRidge) return {false, kIsoIdMax};
   auto longestIdentifier = [](std::size_t systemUse) -> std::size_t {
     const std::size_t room = 254 - 33 - Even(systemUse);  // identifier plus its padding byte
     return room % 2 == 1 ? room : room - 1;
   };
-  if (rockRidgeNameBytes <= kNmMaxName) {
-    const std::size_t su = kPxSize + kTfSize + kNmHeader + rockRidgeNameBytes;
-    if (su < 254 - 33 - 1) {
-      const std::size_t longest = std::min(longestIdentifier(su), kIsoIdMax);
-      if (longest >= identifierBytes) return {false, longest};
-    }
-  }
+  // The Rock Ridge name stays in the directory record wherever it fits there beside an
+  // identifier of some length: readers that do not follow continuation areas still see it.
+  // The identifier then gets what is left.
+  constexpr std::size_t kShortestIdentifier = 9;
+  const std::size_t inRecord = kPxSize + kTfSize + kNmHeader + rockRidgeNameBytes;
+  if (rockRidgeNameBytes <= kNmMaxName && 254 - 33 >= Even(inRecord) + kShortestIdentifier)
+    return {false, std::min(longestIdentifier(inRecord), kIsoIdMax)};
   return {true, longestIdentifier(kPxSize + kTfSize + kCeSize)};
 }
 

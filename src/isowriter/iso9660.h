@@ -23,7 +23,7 @@ struct RecordPlan {
   bool nameInContinuation;
   std::size_t maxIdentifier;
 };
-RecordPlan PlanRecord(bool rockRidge, std::size_t rockRidgeNameBytes, std::size_t identifierBytes);
+RecordPlan PlanRecord(bool rockRidge, std::size_t rockRidgeNameBytes);
 
 // Size of one directory record for the entry (or for "." / ".." of a folder).
 std::size_t ChildRecordSize(const Image& image, const Node& child);

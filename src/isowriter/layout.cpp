@@ -16,8 +16,7 @@ void NameIsoChildren(Image& image, Node& folder) {
   std::vector<Node*> visible;
   for (auto& child : folder.children) {
     if (!child->inIso) continue;
-    const std::string shown = image.options.upperCase ? UpperCaseUtf8(child->name) : child->name;
-    const RecordPlan plan = PlanRecord(image.options.rockRidge, child->name.size(), shown.size());
+    const RecordPlan plan = PlanRecord(image.options.rockRidge, child->name.size());
     child->nameInContinuation = plan.nameInContinuation;
     requests.push_back({child->name, plan.maxIdentifier});
     visible.push_back(child.get());

@@ -84,18 +84,17 @@ TEST(Names, IdentifiersSortAsIfPaddedWithBlanks) {
 TEST(Names, RecordsWithRockRidgeNeverOutgrowTheirLimit) {
   // Whatever the name's length, the identifier that fits keeps the record within 254 bytes.
   for (std::size_t rr = 1; rr <= 800; ++rr) {
-    const RecordPlan plan = PlanRecord(true, rr, rr);
+    const RecordPlan plan = PlanRecord(true, rr);
     const std::size_t identifier = std::min(rr, plan.maxIdentifier);
     std::size_t record = 33 + identifier + (identifier % 2 == 0) + kPxSize + kTfSize +
                          (plan.nameInContinuation ? kCeSize : kNmHeader + rr);
     record += record % 2;
     EXPECT_LE(record, 254u) << rr;
-    EXPECT_GE(plan.maxIdentifier, 79u) << rr;
-    if (rr <= 78) {
-      EXPECT_FALSE(plan.nameInContinuation) << rr;
-    }
+    EXPECT_GE(plan.maxIdentifier, 9u) << rr;
+    // The name stays in the record as long as an identifier of nine bytes fits beside it.
+    EXPECT_EQ(plan.nameInContinuation, rr > 151) << rr;
   }
-  EXPECT_EQ(PlanRecord(false, 300, 300).maxIdentifier, 207u);
+  EXPECT_EQ(PlanRecord(false, 300).maxIdentifier, 207u);
 }
 
 TEST(Names, OstaCompressedUnicodeUsesEightBitsWhereItCan) {
