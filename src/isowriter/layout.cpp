@@ -9,6 +9,8 @@
 namespace isowriter {
 namespace {
 
+constexpr std::uint32_t kTailPadding = 150;
+
 std::uint32_t SectorsFor(std::uint64_t bytes) { return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector); }
 
 void NameIsoChildren(Image& image, Node& folder) {
@@ -182,10 +184,12 @@ void LayOut(Image& image) {
     layout.fileBytes += file->size;
   }
   image.dataOrder = std::move(files);
-  if (options.udf) {
-    layout.partitionBlocks = s - layout.partitionStart;
-    ++s;  // the closing anchor
-  }
+  if (options.udf) layout.partitionBlocks = s - layout.partitionStart;
+  // Zeros after the data, as the common writers leave them: small boot-time readers fetch
+  // whole blocks of 16 sectors and read garbage where such a block runs past the end. The
+  // image ends on a multiple of 16 sectors, with UDF's closing anchor in its last one.
+  s += kTailPadding;
+  s = (s + 1 + 15) / 16 * 16;
   layout.totalSectors = s;
 }
 

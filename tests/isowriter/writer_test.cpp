@@ -159,7 +159,14 @@ TEST(Writer, OnlyFilesOfEqualSizeAreComparedAndEqualContentIsStoredOnce) {
   std::vector<std::string> args = kArgs;
   args.erase(std::find(args.begin(), args.end(), "-duplicates-once"));
   ASSERT_EQ(RunWriter(args, plain), 0) << plain.err;
-  EXPECT_EQ(plain.image.size(), machine.image.size() + 2048);
+  auto copies = [](const std::vector<std::uint8_t>& image) {
+    const std::string bytes(image.begin(), image.end());
+    int count = 0;
+    for (std::size_t at = bytes.find("gleich"); at != std::string::npos; at = bytes.find("gleich", at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(copies(machine.image), 1);
+  EXPECT_EQ(copies(plain.image), 2);
   EXPECT_EQ(plain.opens["sources/eins.txt"], 1);
 }
 
