@@ -18,6 +18,15 @@ have_cmd import   || need+=(imagemagick)
 have_cmd xwininfo || need+=(x11-utils)
 have_cmd xdotool  || need+=(xdotool)
 have_cmd xorriso  || need+=(xorriso)   # boot images for the tests of the ISO check
+# The boot test: GRUB boot programs made at test time, booted in QEMU with SeaBIOS and OVMF.
+have_cmd qemu-system-x86_64 || need+=(qemu-system-x86)
+[ -f /usr/share/OVMF/OVMF_CODE_4M.fd ] || need+=(ovmf)
+have_cmd grub-mkimage || need+=(grub-common)
+[ -f /usr/lib/grub/i386-pc/cdboot.img ] || need+=(grub-pc-bin)
+[ -f /usr/lib/grub/x86_64-efi/udf.mod ] || need+=(grub-efi-amd64-bin)
+have_cmd nasm     || need+=(nasm)
+have_cmd mformat  || need+=(mtools)
+have_cmd genisoimage || need+=(genisoimage)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
 if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer
