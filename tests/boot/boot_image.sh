@@ -45,9 +45,11 @@ timeout "$timeout_s" "${qemu[@]}" </dev/null || rc=$?
 end=$(date +%s.%N)
 [ -z "${BOOT_SERIAL_LOG:-}" ] || cp "$log" "$BOOT_SERIAL_LOG"
 
-# GRUB may put terminal control sequences around its lines; the content itself is one line.
-if [ "$rc" -eq 0 ] && grep -qF -- "$BOOT_DEEP_CONTENT" "$log" \
-   && grep -qF -- "Startprobe: Dateisystem udf " "$log"; then
+# GRUB puts terminal control sequences and carriage returns around its lines; without
+# them, one line must be the file's content, whole.
+sed 's/\x1b\[[0-9;?=]*[A-Za-z]//g; s/\r//g' "$log" > "$tmp/plain.log"
+if [ "$rc" -eq 0 ] && grep -qxF -- "$BOOT_DEEP_CONTENT" "$tmp/plain.log" \
+   && grep -qF -- "Startprobe: Dateisystem udf " "$tmp/plain.log"; then
   awk -v s="$start" -v e="$end" -v f="$firmware" -v i="$(basename "$iso")" \
     'BEGIN { printf "%s boot of %s read the deep file from UDF in %.1f s\n", f, i, e - s }'
   exit 0
@@ -59,6 +61,6 @@ else
 fi
 echo "Expected on the serial port: $BOOT_DEEP_CONTENT (read from udf)" >&2
 echo "----- serial output -----" >&2
-sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$log" >&2 || true
+cat "$tmp/plain.log" >&2
 echo "-------------------------" >&2
 exit 1
