@@ -25,6 +25,15 @@ have_cmd 7zz      || need+=(7zip)
 have_cmd udfinfo  || need+=(udftools)
 have_cmd dumpet   || need+=(dumpet)
 /usr/bin/python3 -c 'import pycdlib' >/dev/null 2>&1 || need+=(python3-pycdlib)
+# The boot test: GRUB boot programs made at test time, booted in QEMU with SeaBIOS and OVMF.
+have_cmd qemu-system-x86_64 || need+=(qemu-system-x86)
+[ -f /usr/share/OVMF/OVMF_CODE_4M.fd ] || need+=(ovmf)
+have_cmd grub-mkimage || need+=(grub-common)
+[ -f /usr/lib/grub/i386-pc/cdboot.img ] || need+=(grub-pc-bin)
+[ -f /usr/lib/grub/x86_64-efi/udf.mod ] || need+=(grub-efi-amd64-bin)
+have_cmd nasm     || need+=(nasm)
+have_cmd mformat  || need+=(mtools)
+have_cmd genisoimage || need+=(genisoimage)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
 if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer
