@@ -22,8 +22,10 @@ declare -A sources=(
   [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
   [vhd_name]="src/platform/command_line.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
   [boot_catalog]="src/media/boot_catalog.cpp"
+  [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/app/app_paths.cpp"
+  [isowriter_names]="src/isowriter/names.cpp src/isowriter/iso9660.cpp"
 )
-harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog)
+harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names)
 
 for h in "${harnesses[@]}"; do
   extra=()
@@ -44,14 +46,14 @@ for h in "${harnesses[@]}"; do run_one "$h" & done
 wait
 
 failed=0
-printf '%-14s %12s %8s %9s\n' harness executions seconds findings
+printf '%-18s %12s %8s %9s\n' harness executions seconds findings
 for h in "${harnesses[@]}"; do
   log="$out/$h.log"
   rc=$(cat "$out/$h.rc")
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "$seconds")
   found=$(ls "$out/findings" | grep -c "^$h-" || true)
-  printf '%-14s %12s %8s %9s\n' "$h" "$runs" "$took" "$found"
+  printf '%-18s %12s %8s %9s\n' "$h" "$runs" "$took" "$found"
   if [ "$rc" -ne 0 ]; then
     failed=1
     echo "--- $h found a fault (input in $out/findings):"

@@ -1,0 +1,62 @@
+// The ISO writer's name rules on any names: level-4 identifiers are unique, within their
+// limit, whole UTF-8 and, when asked, without lower-case letters; OSTA compressed Unicode
+// gives back the name it was made from.
+#include <set>
+
+#include "fuzz_input.h"
+#include "isowriter/iso9660.h"
+#include "isowriter/names.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const bool upper = data[0] & 1;
+  const bool rockRidge = data[0] & 2;
+  std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::vector<isowriter::NameRequest> requests;
+  std::set<std::string> names;
+  for (;;) {
+    const size_t cut = bytes.find('\n');
+    const std::string name(bytes.substr(0, cut));
+    if (!name.empty() && isowriter::DecodeUtf8(name) && names.insert(name).second) {
+      const isowriter::RecordPlan plan = isowriter::PlanRecord(rockRidge, name.size());
+      requests.push_back({name, plan.maxIdentifier});
+    }
+    if (cut == std::string_view::npos) break;
+    bytes.remove_prefix(cut + 1);
+  }
+  if (requests.empty()) return 0;
+
+  std::vector<std::string> ids;
+  try {
+    ids = isowriter::LevelFourIdentifiers(requests, upper);
+  } catch (const std::length_error&) {
+    return 0;  // more equal names than numbers fit: the writer reports it
+  }
+  std::set<std::string> seen;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    std::string key = ids[i];
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    fuzz::Check(!ids[i].empty(), "an empty identifier");
+    fuzz::Check(seen.insert(key).second, "two identifiers are equal");
+    fuzz::Check(ids[i].size() <= requests[i].maxBytes, "an identifier is longer than its record allows");
+    fuzz::Check(isowriter::DecodeUtf8(ids[i]).has_value(), "an identifier is cut inside a character");
+    if (upper)
+      for (char c : ids[i]) fuzz::Check(!(c >= 'a' && c <= 'z'), "a lower-case letter in upper case");
+  }
+
+  for (const auto& request : requests) {
+    const std::u32string points = *isowriter::DecodeUtf8(request.name);
+    const isowriter::Bytes osta = isowriter::OstaCompressed(points);
+    std::u32string back;
+    if (osta[0] == 8) {
+      for (size_t i = 1; i < osta.size(); ++i) back += osta[i];
+    } else {
+      fuzz::Check(osta[0] == 16 && osta.size() % 2 == 1, "a 16-bit name of odd length");
+      std::u16string units;
+      for (size_t i = 1; i < osta.size(); i += 2) units += static_cast<char16_t>(osta[i] << 8 | osta[i + 1]);
+      back = *isowriter::DecodeUtf8(*isowriter::Utf16ToUtf8(units));
+    }
+    fuzz::Check(back == points, "OSTA compressed Unicode does not give the name back");
+  }
+  return 0;
+}
