@@ -15,3 +15,9 @@ cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
 cp "$root/build/bare_window.exe" "$app/Tools/"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/wine-run.sh" "$root/build/startup_benchmark.exe" \
   "$(winepath_of "$app/zhfWinMediforge.exe")" "$(winepath_of "$app/Tools/bare_window.exe")" 7
+# ISO) The program's own ISO writer, built natively, against cat and genisoimage on a tree of
+# about 1 GB; the Windows build under Wine for information.
+cmake -S "$root/tests/isowriter" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native" -j"$(nproc)" >/dev/null
+/usr/bin/python3 "$root/bench/iso_writer_bench.py" "$root/build/native/isowriter/mkisofs" "$root/build/bench-iso" \
+  "$root/build/src/isowriter/mkisofs.exe" "$root/scripts/wine-run.sh"

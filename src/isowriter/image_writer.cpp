@@ -30,13 +30,19 @@ class SectorWriter {
       Append(zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kSector, target - written_ - buffer_.size())));
   }
   void Append(const std::uint8_t* data, std::size_t size) {
-    if (buffer_.empty() && size >= kBuffer) {  // large blocks go straight through
+    if (!buffer_.empty()) {  // top up what is buffered first
+      const std::size_t take = std::min(size, kBuffer - buffer_.size());
+      buffer_.insert(buffer_.end(), data, data + take);
+      data += take;
+      size -= take;
+      if (buffer_.size() == kBuffer) Flush();
+    }
+    if (size >= kBuffer) {  // large blocks go straight through
       output_.Write(data, size);
       written_ += size;
-      return;
+    } else if (size > 0) {
+      buffer_.insert(buffer_.end(), data, data + size);
     }
-    buffer_.insert(buffer_.end(), data, data + size);
-    if (buffer_.size() >= kBuffer) Flush();
   }
   void Flush() {
     if (buffer_.empty()) return;
