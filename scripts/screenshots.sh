@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
 # Starts the program in a virtual display, clicks through it as a user does, and saves
 # screenshots into docs/screenshots: the main window, the ISO page, the Tools menu, the log
-# after unpacking an image with the shipped 7-Zip, and the CPU-Info window.
+# while and after unpacking an image with the shipped 7-Zip, the log after building the image
+# with the shipped ISO writer, and the CPU-Info window. The program runs from
+# C:\zhfWinMediforge, where a user would unpack the release.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 
 out="$root/docs/screenshots"
-app="$root/build/screenshots/zhfWinMediforge"
 export WINEPREFIX="$root/build/screenshots/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 || true; wineserver -w || true; }
+# The program folder where a user would unpack the release: C:\zhfWinMediforge.
+app="$WINEPREFIX/drive_c/zhfWinMediforge"
 rm -rf "$app" && mkdir -p "$app/Tools" "$out"
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
+cp "$root/build/src/isowriter/mkisofs.exe" "$app/Tools/"
 bash "$root/scripts/fetch-7zip.sh" "$app/Tools" >/dev/null
-cp "$root/build/tests/iso/umlaut.iso" "$app/Windows10.iso"
-winpath() { echo "Z:${1//\//\\}"; }
+# An installation image with boot programs and a large install.wim, so the unpack takes a
+# moment and the image can be built again.
+tree="$root/build/screenshots/tree"
+rm -rf "$tree" && mkdir -p "$tree/boot" "$tree/efi/microsoft/boot" "$tree/sources/de-de"
+head -c 4096 /dev/urandom > "$tree/boot/etfsboot.com"
+{ head -c 510 /dev/zero; printf '\x55\xAA'; head -c 1474048 /dev/zero; } > "$tree/efi/microsoft/boot/efisys.bin"
+head -c 30000000 /dev/urandom > "$tree/sources/boot.wim"
+head -c 1500000000 /dev/urandom > "$tree/sources/install.wim"
+printf 'Setup' > "$tree/setup.exe"
+printf 'Grüße' > "$tree/sources/de-de/Übersicht.txt"
+xorriso -as mkisofs -quiet -J -joliet-long -r -V WIN11 -o "$app/Windows11.iso" "$tree" 2>/dev/null
 # The image as the source, as a user would have chosen it before.
 cat > "$app/Tools/zhfWinMediforge_settings.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
-<Configuration><Form1><RadioButton_Checked>2</RadioButton_Checked><edtISOFolder_Text>$(winpath "$app/Windows10.iso")</edtISOFolder_Text></Form1></Configuration>
+<Configuration><Form1><RadioButton_Checked>2</RadioButton_Checked><edtISOFolder_Text>C:\zhfWinMediforge\Windows11.iso</edtISOFolder_Text><RadioGroup1_ItemIndex>2</RadioGroup1_ItemIndex></Form1></Configuration>
 XML
 
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   set -euo pipefail
   app="$1" out="$2"
-  [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
-  wine "$app/zhfWinMediforge.exe" >/dev/null 2>&1 &
+  cd "$app" && wine "C:\\zhfWinMediforge\\zhfWinMediforge.exe" >/dev/null 2>&1 &
   for i in $(seq 1 60); do
     sleep 1
     window=$(xdotool search --name "ZEITHOF Windows-Mediforge 4.0" 2>/dev/null | head -1) && [ -n "$window" ] && break
@@ -38,7 +51,18 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   shot hauptfenster
   click 70 131; shot iso-seite
   click 70 331; shot tools-menue
-  click 70 91; click 261 322; sleep 6; click 70 371; shot log-nach-entpacken
+  # Unpacking: the log page while 7-Zip works, then when it has finished.
+  # The first picture in which the bar has begun to fill (its left end is no longer white).
+  click 70 91; xdotool mousemove $((X + 261)) $((Y + 322)) click 1
+  for i in $(seq 1 80); do
+    sleep 0.2
+    shot log-beim-entpacken
+    colour=$(convert "$out/log-beim-entpacken.png" -format "%[pixel:p{170,108}]" info:)
+    case "$colour" in srgb\(255,255,255\)|white|"srgb(240,240,240)") ;; *) break ;; esac
+  done
+  sleep 25; click 70 371; shot log-nach-entpacken
+  # The image built again with the shipped ISO writer; the end step shows the ISO page.
+  click 70 131; click 278 303; sleep 30; click 70 371; shot log-nach-iso
   click 70 331; click 175 208; click 493 207; sleep 2
   info=$(xdotool search --name "^CPU-Info$" | head -1)
   eval "$(xdotool getwindowgeometry --shell "$info")"
