@@ -15,12 +15,11 @@ std::string Normalised(std::string path) {
   return path;
 }
 
-// A hide entry names a file anywhere in the tree by its name, or one file by its path.
+// A hide entry names one entry by its path from the source folder: "boot.catalog" is the
+// catalog in the root, never a file of that name somewhere deeper.
 bool Matches(const std::vector<std::string>& patterns, const Node& node) {
-  for (const std::string& raw : patterns) {
-    const std::string pattern = Normalised(raw);
-    if (pattern.find('/') != std::string::npos ? pattern == node.path : pattern == node.name) return true;
-  }
+  for (const std::string& pattern : patterns)
+    if (Normalised(pattern) == node.path) return true;
   return false;
 }
 
@@ -47,7 +46,15 @@ Node* Find(Node& root, const std::string& path) {
 
 }  // namespace
 
-void BuildTree(Image& image, SourceTree& source) {
+Image::~Image() {
+  // Taken apart level by level: a tree of any depth must not recurse in its destructors.
+  std::vector<std::unique_ptr<Node>> nodes;
+  if (root) nodes.push_back(std::move(root));
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    for (auto& child : nodes[i]->children) nodes.push_back(std::move(child));
+}
+
+void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
   const Options& options = image.options;
   image.root = std::make_unique<Node>();
   image.root->directory = true;
@@ -73,6 +80,8 @@ void BuildTree(Image& image, SourceTree& source) {
       node->parent = folder;
       node->inIso = !Matches(options.hidden, *node) && folder->inIso;
       node->inUdf = !Matches(options.hiddenUdf, *node) && folder->inUdf;
+      if (folder->inIso && folder->inUdf && !node->inIso && !node->inUdf)
+        progress.Note("Hinweis: ausgeblendet: " + source.HostPath(path));
       if (node->directory) pending.push_back(node.get());
       folder->children.push_back(std::move(node));
     }

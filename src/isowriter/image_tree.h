@@ -67,6 +67,11 @@ struct Layout {
 };
 
 struct Image {
+  Image() = default;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  ~Image();
+
   Options options;
   std::unique_ptr<Node> root;
   std::vector<Node*> isoFolders;  // path-table order
@@ -80,7 +85,7 @@ struct Image {
 
 // Reads the source tree (without recursion, so any depth works), applies the hide lists,
 // adds the boot catalog and finds the boot images.
-void BuildTree(Image& image, SourceTree& source);
+void BuildTree(Image& image, SourceTree& source, ProgressSink& progress);
 // Finds files of equal content (compared only within equal sizes).
 void FindDuplicates(Image& image, SourceTree& source);
 // Names the ISO 9660 entries and places every structure in sectors.

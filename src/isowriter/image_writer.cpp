@@ -113,7 +113,7 @@ WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput&
   Image image;
   image.options = options;
   image.now = now;
-  BuildTree(image, source);
+  BuildTree(image, source, progress);
   if (options.duplicatesOnce) FindDuplicates(image, source);
   SectorWriter out(output);
   try {

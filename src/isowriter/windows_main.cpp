@@ -78,7 +78,9 @@ class WindowsTree : public SourceTree {
  public:
   WindowsTree(std::wstring root, std::wstring image, Machine& machine)
       : shownRoot_(std::move(root)), root_(Extended(shownRoot_)), image_(Extended(image)), machine_(machine) {
-    while (root_.size() > 7 && root_.back() == L'\\') root_.pop_back();
+    // "\\?\D:\" becomes "\\?\D:": paths below are joined with one backslash, and an
+    // extended path takes a doubled one literally.
+    while (!root_.empty() && root_.back() == L'\\') root_.pop_back();
     if (!shownRoot_.empty() && shownRoot_.back() == L'\\') shownRoot_.pop_back();
   }
 
@@ -112,6 +114,22 @@ class WindowsTree : public SourceTree {
       entry.directory = directory;
       entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
       entry.modified = UnixSeconds(data.ftLastWriteTime);
+      if (!directory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // A file link: the listing shows the link; the image takes the file it leads to.
+        HANDLE target = CreateFileW((path + L"\\" + name).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info);
+        const DWORD error = GetLastError();
+        if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+        if (!known) {
+          FindClose(find);
+          throw WriterError(HostPath(relative), SystemReason("Die Verknüpfung führt zu keiner Datei", error));
+        }
+        entry.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        entry.modified = UnixSeconds(info.ftLastWriteTime);
+      }
       entries.push_back(std::move(entry));
     } while (FindNextFileW(find, &data));
     const DWORD error = GetLastError();

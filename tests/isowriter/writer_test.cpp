@@ -3,6 +3,8 @@
 // lines that move the log page's bar.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -28,10 +30,17 @@ class FakeTree : public SourceTree {
   std::vector<SourceEntry> List(const std::string& folder) override {
     std::vector<SourceEntry> entries;
     const std::string prefix = folder.empty() ? "" : folder + "/";
-    for (const auto& [path, file] : files_) {
-      if (path.rfind(prefix, 0) != 0 || path.find('/', prefix.size()) != std::string::npos) continue;
+    for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.rfind(prefix, 0) == 0;) {
+      const std::string rest = it->first.substr(prefix.size());
+      const std::size_t slash = rest.find('/');
+      if (slash != std::string::npos) {  // below a child folder: skip past all of it
+        it = files_.lower_bound(prefix + rest.substr(0, slash) + "0");  // '0' follows '/'
+        continue;
+      }
+      const FakeFile& file = it->second;
       const std::uint64_t size = file.sizeShown >= 0 ? file.sizeShown : file.content.size();
-      entries.push_back({path.substr(prefix.size()), file.directory, size, 1700000000});
+      entries.push_back({rest, file.directory, size, 1700000000});
+      ++it;
     }
     return entries;
   }
@@ -205,6 +214,49 @@ TEST(Writer, FailuresNameTheFileRemoveTheHalfImageAndEndWithOne) {
     for (const std::string& line : Lines(machine.out + machine.err))
       EXPECT_FALSE(exec::PercentFromLine(Wide(line))) << line;
   }
+}
+
+TEST(Writer, HidingTheCatalogHidesNoFileOfThatNameDeeperDown) {
+  FakeMachine machine;
+  machine.files["sources/boot.catalog"] = {"eine Datei des Benutzers"};
+  ASSERT_EQ(RunWriter(kArgs, machine), 0) << machine.err;
+  const std::string bytes(machine.image.begin(), machine.image.end());
+  EXPECT_NE(bytes.find("eine Datei des Benutzers"), std::string::npos);
+  EXPECT_EQ(machine.out.find("ausgeblendet"), std::string::npos);
+}
+
+TEST(Writer, ATreeThousandsOfLevelsDeepIsWrittenAndTakenApart) {
+  FakeMachine machine;
+  std::string path = "sources";
+  for (int level = 0; level < 5000; ++level) {
+    path += "/e";
+    machine.files[path] = {"", true};
+  }
+  machine.files[path + "/tief.txt"] = {"ganz unten"};
+  // On a small stack, as a thread of a Windows program has: nothing may recurse per level.
+  int code = -1;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  struct Job {
+    FakeMachine* machine;
+    int* code;
+  } job{&machine, &code};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* data) -> void* {
+                  auto* job = static_cast<Job*>(data);
+                  *job->code = RunWriter(kArgs, *job->machine);
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(code, 0) << machine.err;
+  const std::string bytes(machine.image.begin(), machine.image.end());
+  EXPECT_NE(bytes.find("ganz unten"), std::string::npos);
 }
 
 TEST(Writer, ARefusedCommandLineWritesNothing) {
