@@ -16,6 +16,7 @@ import random
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 import pycdlib
@@ -191,8 +192,8 @@ class Images(unittest.TestCase):
                         if name == 'B':
                             self.assertEqual(n, n.upper() if n.isascii() else n, n)
                             self.assertFalse(any('a' <= c <= 'z' for c in n), n)
-                self.assertIn('Übergröße.txt' if name == 'A' else 'ÜBERGRÖSSE.TXT'[:0] + 'ÜBERGRÖßE.TXT',
-                              iso_names[0])
+                # Upper case in the ISO 9660 names of option string B; ß has no capital of its own.
+                self.assertIn('Übergröße.txt' if name == 'A' else 'ÜBERGRÖßE.TXT', iso_names[0])
 
                 # Duplicates take space once, in both trees.
                 iso_extents = {iso.get_record(rr_path='/' + p).extent_location() for p in DUPLICATE_PLACES
@@ -201,6 +202,24 @@ class Images(unittest.TestCase):
                                if '..' not in p}
                 self.assertEqual(len(iso_extents), 1)
                 self.assertEqual(len(udf_extents), 1)
+                # Rock Ridge: read rights for all, execute rights for folders, no write rights,
+                # owner and group 0, and the source's modification time; UDF has that time too.
+                self.assertEqual(iso.pvd.volume_identifier.rstrip(b' '), b'WinSetup')
+                for path in ('setup.exe', 'Ärger', 'Ärger/Öl ß.txt', 'leer/leerer Ordner'):
+                    record = iso.get_record(rr_path='/' + path)
+                    entries = record.rock_ridge.dr_entries
+                    folder = os.path.isdir(os.path.join(self.source, path))
+                    self.assertEqual(entries.px_record.posix_file_mode, 0o40555 if folder else 0o100444, path)
+                    self.assertEqual((entries.px_record.posix_user_id, entries.px_record.posix_group_id), (0, 0))
+                    # Bit 1 of TF is the modification time (pycdlib names that field access_time).
+                    self.assertEqual(entries.tf_record.time_flags, 0x02)
+                    stamp = entries.tf_record.access_time
+                    mtime = time.gmtime(os.stat(os.path.join(self.source, path)).st_mtime)
+                    self.assertEqual((1900 + stamp.years_since_1900, stamp.month, stamp.day_of_month, stamp.hour,
+                                      stamp.minute, stamp.second, stamp.gmtoffset), tuple(mtime[:6]) + (0,), path)
+                    udf_time = udf[path].file_entry.mod_time
+                    self.assertEqual((udf_time.year, udf_time.month, udf_time.day, udf_time.hour, udf_time.minute,
+                                      udf_time.second), tuple(mtime[:6]), path)
                 deep = [p for p in udf if p.endswith('Grüße aus der Tiefe.txt')][0]
                 content = io.BytesIO()
                 iso.get_file_from_iso_fp(content, udf_path='/' + deep)
