@@ -54,12 +54,13 @@ void Install(const std::wstring& target, const std::string& script) {
   CloseHandle(file);
 }
 
-// The least a program can do with the same output: read the pipe to its end.
+// The least a program can do with the same output: read the pipe to its end, with the
+// runner's own pipe size and read size, so the floor has the best settings too.
 double DrainWithPlainReader(const std::wstring& commandLine, size_t& bytes) {
   const auto start = Clock::now();
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
   HANDLE readEnd, writeEnd;
-  CreatePipe(&readEnd, &writeEnd, &sa, 0);
+  CreatePipe(&readEnd, &writeEnd, &sa, 1 << 20);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{sizeof(si)};
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -68,10 +69,10 @@ double DrainWithPlainReader(const std::wstring& commandLine, size_t& bytes) {
   std::wstring command = commandLine;
   CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
   CloseHandle(writeEnd);
-  char buffer[4096];
+  std::vector<char> buffer(64 * 1024);
   DWORD got = 0;
   bytes = 0;
-  while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got) bytes += got;
+  while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got) bytes += got;
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(readEnd);
   CloseHandle(pi.hProcess);

@@ -105,7 +105,7 @@ void TForm1::CreateFrame() {
 
 void TForm1::CreatePages() {
   auto page = [this](MainPage which) -> ui::TabPage& { return pageControl1_->Page(static_cast<size_t>(which)); };
-  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, page(MainPage::Log));
+  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, page(MainPage::Log), appDir_);
   jobs_->onIdle = [this] {
     if (closePending_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // handled once the handler has returned
   };

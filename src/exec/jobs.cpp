@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <utility>
 
+#include "exec/log_file.h"
 #include "platform/dialogs.h"
+#include "platform/error_report.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
 
 namespace exec {
 
-Jobs::Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls, ui::TabPage& logPage)
-    : mainWindow_(mainWindow), status_(status) {
+Jobs::Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls, ui::TabPage& logPage,
+           const std::wstring& programFolder)
+    : mainWindow_(mainWindow), status_(status), programFolder_(programFolder) {
   log_ = std::make_unique<LogPage>(controls, logPage, runner_);
   runner_.redirect = true;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.ownProcessTree = true;
   log_->onCancelClick = [this] { AskAndCancel(); };
+  log_->onSaveClick = [this] { SaveLog(); };
   runner_.onRead = [this](const std::wstring& text, bool newLine) { log_->JvCreateProcess1Read(text, newLine); };
   runner_.onErrorRead = [this](const std::wstring& text, bool newLine) {
     log_->JvCreateProcess1ErrorRead(text, newLine);
@@ -59,6 +63,28 @@ void Jobs::AskAndCancel() {
                                                   platform::MsgButtons::YesNo);
   // The job may have ended while the question was open: then there is nothing to cancel.
   if (answer == platform::MsgResult::Yes && runner_.Terminate()) cancelled_ = true;
+}
+
+void Jobs::SaveLog() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  platform::FileDialogRequest request;
+  request.filter = kLogFileFilter;
+  request.initialPath = programFolder_ + LogFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute);
+  request.defaultExt = L"txt";
+  request.mustExist = false;
+  const auto chosen = platform::Dialogs().SaveFile(mainWindow_, request);
+  if (!chosen) return;
+  // A read-only file is not replaced (Windows refuses it; some file systems under Wine would
+  // not). The log is written beside the target and then put in its place: a failed write
+  // leaves no half file.
+  const DWORD attributes = GetFileAttributesW(chosen->c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  if (readOnly || !platform::ReplaceFileContents(*chosen, LogFileBytes(log_->Lines()))) {
+    const DWORD error = readOnly ? ERROR_ACCESS_DENIED : GetLastError();
+    platform::Dialogs().Message(mainWindow_, std::wstring(kLogNotSaved) + L"\r" + platform::SystemErrorText(error),
+                                platform::MsgKind::Error, platform::MsgButtons::Ok);
+  }
 }
 
 void Jobs::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {

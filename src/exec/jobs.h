@@ -18,7 +18,9 @@ inline constexpr const wchar_t* kCancelledLine = L"Vorgang abgebrochen.";
 
 class Jobs {
  public:
-  Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls, ui::TabPage& logPage);
+  // programFolder: where the saved log is proposed; it outlives the jobs.
+  Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls, ui::TabPage& logPage,
+       const std::wstring& programFolder);
 
   platform::ConsoleProcess& JvCreateProcess1() { return runner_; }
   platform::ConsoleProcess& CMD2() { return cmd2_; }
@@ -36,6 +38,8 @@ class Jobs {
   bool LastRunCancelled() const { return cancelled_; }
   // Asks whether to cancel the running job and, on Yes, ends it with every program it started.
   void AskAndCancel();
+  // "Log speichern…": the log's lines so far into a text file the user chooses.
+  void SaveLog();
   // Starts the program on the second component with its own console window and, with
   // wait, returns when it has ended.
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait);
@@ -56,6 +60,7 @@ class Jobs {
  private:
   HWND mainWindow_;
   ui::StatusBar& status_;
+  const std::wstring& programFolder_;
   platform::ConsoleProcess runner_;
   platform::ConsoleProcess cmd2_;
   std::unique_ptr<LogPage> log_;

@@ -13,7 +13,10 @@ const ui::ControlRow<LogPage> kRows[] = {
     {{.kind = Kind::LogView, .name = L"Memo1", .parent = L"GroupBox9", .x = 13, .y = 52, .w = 541, .h = 300,
       .font = ui::kBaseFont}},
     // Below the group: what the running job has done and how long it still needs, and its cancel.
-    {{.kind = Kind::Label, .name = L"lblProgress", .x = 13, .y = 381, .w = 460, .h = 19}},
+    {{.kind = Kind::Label, .name = L"lblProgress", .x = 13, .y = 381, .w = 330, .h = 19}},
+    // Saving works at any time, also while a job runs: what the log holds so far.
+    {{.kind = Kind::Button, .name = L"btnSaveLog", .x = 358, .y = 374, .w = 124, .h = 31, .text = L"Log speichern…"},
+     &LogPage::btnSaveLogClick},
     {{.kind = Kind::Button, .name = L"btnCancel", .x = 490, .y = 374, .w = 116, .h = 31, .text = L"Abbrechen"},
      &LogPage::btnCancelClick},
 };
@@ -48,6 +51,17 @@ int LogPage::Progress() const { return progress_->Position(); }
 
 void LogPage::btnCancelClick() {
   if (onCancelClick) onCancelClick();
+}
+
+void LogPage::btnSaveLogClick() {
+  if (onSaveClick) onSaveClick();
+}
+
+std::vector<std::wstring> LogPage::Lines() const {
+  std::vector<std::wstring> lines;
+  lines.reserve(memo_->LineCount());
+  for (size_t i = 0; i < memo_->LineCount(); ++i) lines.emplace_back(memo_->Line(i));
+  return lines;
 }
 
 void LogPage::JvCreateProcess1Read(const std::wstring& text, bool) {

@@ -1,7 +1,9 @@
 #pragma once
 // Page "Log ansehen": the console runner's output, its progress bar, and below them the
-// progress text of the running job and the button that cancels it.
+// progress text of the running job, the button that saves the log and the one that cancels
+// the job.
 #include <string>
+#include <vector>
 
 #include "exec/remaining_time.h"
 #include "platform/console_process.h"
@@ -24,6 +26,9 @@ class LogPage {
   int Progress() const;
   void btnCancelClick();
   ui::Handler onCancelClick;
+  void btnSaveLogClick();
+  ui::Handler onSaveClick;
+  std::vector<std::wstring> Lines() const;
 
   ui::LogView& Memo1() { return *memo_; }
   ui::ProgressBar& ProgressBar1() { return *progress_; }

@@ -192,13 +192,17 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
     const bool ok = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                     written == bytes.size() && FlushFileBuffers(file.Get());
     if (!ok) {
+      const DWORD error = GetLastError();
       file.Reset();
       DeleteFileW(temporary.c_str());
+      SetLastError(error);
       return false;
     }
   }
   if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
+    SetLastError(error);
     return false;
   }
   return true;

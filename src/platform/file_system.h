@@ -63,7 +63,8 @@ ReadResult ReadBytesUpTo(const std::wstring& path, unsigned long long limit);
 
 // Writes the bytes to a new file beside the target, then puts it in the target's place, so
 // an interrupted write never leaves a broken or empty file. The new file gets a fresh name,
-// so a leftover of an earlier run cannot block it. Returns false on failure.
+// so a leftover of an earlier run cannot block it. Returns false on failure, with the
+// system's error code for it in GetLastError.
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes);
 
 }  // namespace platform

@@ -294,7 +294,8 @@ void ProgressBar::SetPosition(int position) { SendMessageW(hwnd_, PBM_SETPOS, po
 RichEdit::RichEdit(std::wstring name, HWND parent, const RECT& px) : Control(std::move(name)) {
   static const HMODULE library = LoadLibraryExW(L"msftedit.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   (void)library;
-  Attach(CreateChild(MSFTEDIT_CLASS, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+  // Editable unless its row asks for read-only (kReadOnly).
+  Attach(CreateChild(MSFTEDIT_CLASS, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
                      WS_EX_CLIENTEDGE, parent, px));
 }
 

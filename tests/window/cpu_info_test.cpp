@@ -50,13 +50,14 @@ TEST_F(CpuInfoTest, ListsTheHeadingAndTheProcessorsTwentyEightProperties) {
   EXPECT_EQ(caret.cpMin, 0);
   EXPECT_EQ(caret.cpMax, 0);
 
+  // The box is editable: typing replaces the selection; the next show writes the listing anew.
   const HWND box = cpuInfo_->reInfo().Handle();
   const std::wstring shown = cpuInfo_->reInfo().Text();
   SendMessageW(box, EM_SETSEL, 0, -1);
   SendMessageW(box, WM_CHAR, L'x', 0);
-  SendMessageW(box, WM_KEYDOWN, VK_DELETE, 0);
-  SendMessageW(box, WM_CUT, 0, 0);
-  EXPECT_EQ(cpuInfo_->reInfo().Text(), shown) << "the user cannot change the box";
+  EXPECT_EQ(cpuInfo_->reInfo().Text(), L"x");
+  cpuInfo_->Fill(sysinfo::ComputerInfo());
+  EXPECT_EQ(cpuInfo_->reInfo().Text(), shown);
 }
 
 TEST_F(CpuInfoTest, EmptyValuesShowNoneAndOnlyCpuIsEntered) {
