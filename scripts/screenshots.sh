@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the program in a virtual display, clicks through it as a user does, and saves
 # screenshots into docs/screenshots: the main window, the ISO page, the Tools menu, the log
-# after unpacking an image with the shipped 7-Zip, and the CPU-Info window.
+# after unpacking an image with the shipped 7-Zip, the CPU-Check page after the Windows 11
+# check, and the CPU-Info window.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -39,7 +40,8 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   click 70 131; shot iso-seite
   click 70 331; shot tools-menue
   click 70 91; click 261 322; sleep 6; click 70 371; shot log-nach-entpacken
-  click 70 331; click 175 208; click 493 207; sleep 2
+  click 70 331; click 175 208; click 493 287; sleep 2; shot windows11-pruefung
+  click 493 207; sleep 2
   info=$(xdotool search --name "^CPU-Info$" | head -1)
   eval "$(xdotool getwindowgeometry --shell "$info")"
   shot cpu-info
