@@ -2,8 +2,8 @@
 # Starts the program in a virtual display, clicks through it as a user does, and saves
 # screenshots into docs/screenshots: the main window, the ISO page, the Tools menu, the log
 # while and after unpacking an image with the shipped 7-Zip, the log after building the image
-# with the shipped ISO writer, and the CPU-Info window. The program runs from
-# C:\zhfWinMediforge, where a user would unpack the release.
+# with the shipped ISO writer, the CPU-Check page after the Windows 11 check, and the CPU-Info
+# window. The program runs from C:\zhfWinMediforge, where a user would unpack the release.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -63,7 +63,8 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   sleep 25; click 70 371; shot log-nach-entpacken
   # The image built again with the shipped ISO writer; the end step shows the ISO page.
   click 70 131; click 278 303; sleep 30; click 70 371; shot log-nach-iso
-  click 70 331; click 175 208; click 493 207; sleep 2
+  click 70 331; click 175 208; click 493 287; sleep 2; shot windows11-pruefung
+  click 493 207; sleep 2
   info=$(xdotool search --name "^CPU-Info$" | head -1)
   eval "$(xdotool getwindowgeometry --shell "$info")"
   shot cpu-info

@@ -80,6 +80,10 @@ class TForm1 : public ui::CustomWindow, public PageHost {
     controls_.BuildPending();
     return *tools_;
   }
+  sysinfo::CpuCheckPage& CpuCheck() {
+    controls_.BuildPending();
+    return *cpuCheck_;
+  }
   exec::Jobs& Jobs() { return *jobs_; }
   // The CPU-Info window, created by the application after this one.
   void SetCpuInfoWindow(sysinfo::TForm2* window) { cpuInfo_ = window; }

@@ -170,6 +170,8 @@ LauncherPages::LauncherPages(app::PageHost& host, ui::ControlRegistry& controls)
       {{.kind = Kind::Button, .name = L"bntISODownloader", .parent = L"GroupBox12", .x = 128, .y = 128, .w = 281,
         .h = 25, .text = L"Windows ISO Downloader starten"},
        &P::bntISODownloaderClick},
+      // In the free space below the groups.
+      Link(L"JvLinkLabel10", nullptr, 16, 347, 300, L"Windows 11 herunterladen (Microsoft)", &P::JvLinkLabel10Click),
   };
   ui::BuildControls<P>(controls, windows, *this, windowsRows);
   const ui::ControlRow<P> toolsRows[] = {
@@ -194,6 +196,7 @@ void LauncherPages::Open(const std::wstring& address) {
   platform::ShellOpen({nullptr, L"open", address, L"", L"", SW_SHOW});
 }
 
+void LauncherPages::JvLinkLabel10Click() { Open(kWindows11DownloadUrl); }
 void LauncherPages::JvLinkLabel9Click() { Open(kWindows10DownloadUrl); }
 void LauncherPages::JvLinkLabel7Click() { Open(kWindows81DownloadUrl); }
 void LauncherPages::JvLinkLabel8Click() { Open(kWindows81EvaluationUrl); }

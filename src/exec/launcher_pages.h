@@ -29,6 +29,7 @@ class LauncherPages {
   void btn_WSUSClick() { Launch(L"btn_WSUSClick"); }
   void btn_WHDOWNClick() { Launch(L"btn_WHDOWNClick"); }
 
+  void JvLinkLabel10Click();
   void JvLinkLabel9Click();
   void JvLinkLabel7Click();
   void JvLinkLabel8Click();

@@ -46,6 +46,7 @@ inline constexpr std::array<Launcher, 15> kLaunchers = {{
 const Launcher& LauncherFor(const wchar_t* handler);
 
 // Download pages, one per link label.
+inline constexpr const wchar_t* kWindows11DownloadUrl = L"https://www.microsoft.com/de-de/software-download/windows11";
 inline constexpr const wchar_t* kWindows10DownloadUrl = L"https://www.microsoft.com/de-de/software-download/windows10";
 inline constexpr const wchar_t* kWindows81DownloadUrl = L"https://www.microsoft.com/de-de/software-download/windows8";
 inline constexpr const wchar_t* kWindows81EvaluationUrl =

@@ -1,10 +1,15 @@
 #include "sysinfo/cpu_check_page.h"
 
+#include "platform/scope_exit.h"
 
 namespace sysinfo {
 namespace {
 
 using ui::Kind;
+
+constexpr ui::ListColumn kWin11Columns[] = {{L"Anforderung", 120}, {L"Ergebnis", 92}, {L"Wert", 348}};
+constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};  // ten rows in the room the page has
+constexpr ui::FontSpec kSummaryFont{L"Tahoma", 13, true, false};
 
 const ui::ControlRow<CpuCheckPage> kRows[] = {
     {{.kind = Kind::GroupBox, .name = L"GroupBox17", .x = 56, .y = 0, .w = 598, .h = 174, .text = L"CPU-Check"}},
@@ -16,14 +21,36 @@ const ui::ControlRow<CpuCheckPage> kRows[] = {
     {{.kind = Kind::Button, .name = L"btnCPUCheck", .parent = L"GroupBox17", .x = 144, .y = 120, .w = 281, .h = 25,
       .text = L"Funktionen der CPU prüfen"},
      &CpuCheckPage::btnCPUCheckClick},
+    // Below the CPU-Check, down to the bottom of the visible page.
+    {{.kind = Kind::GroupBox, .name = L"GroupBox27", .x = 56, .y = 180, .w = 598, .h = 252, .text = L"Windows 11"}},
+    {{.kind = Kind::Button, .name = L"btnWin11Check", .parent = L"GroupBox27", .x = 144, .y = 20, .w = 281, .h = 25,
+      .text = L"Windows 11-Bereitschaft prüfen"},
+     &CpuCheckPage::btnWin11CheckClick},
+    {{.kind = Kind::ListView, .name = L"lvWin11", .parent = L"GroupBox27", .x = 15, .y = 50, .w = 568, .h = 161,
+      .font = kListFont, .columns = kWin11Columns}},
+    {{.kind = Kind::Label, .name = L"lblWin11Summary", .parent = L"GroupBox27", .x = 15, .y = 215, .w = 568, .h = 32,
+      .font = kSummaryFont, .flags = ui::kWordWrap}},
 };
 
 }  // namespace
 
 CpuCheckPage::CpuCheckPage(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<CpuCheckPage>(controls, controls.Get<ui::TabPage>(L"tabCPUCheck"), *this, kRows);
+  list_ = &controls.Get<ui::ListView>(L"lvWin11");
+  summary_ = &controls.Get<ui::Label>(L"lblWin11Summary");
 }
 
 void CpuCheckPage::btnCPUCheckClick() { host_.ShowCpuInfo(); }
+
+void CpuCheckPage::btnWin11CheckClick() {
+  const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const platform::ScopeExit restore([previous] { SetCursor(previous); });
+  const Windows11Report report = EvaluateWindows11(facts_->Read());
+  std::vector<std::vector<std::wstring>> rows;
+  for (const RequirementRow& row : report.rows) rows.push_back({row.requirement, OutcomeText(row.outcome), row.value});
+  rows.push_back({kProcessorListRequirement, kProcessorListResult, kProcessorListNote});
+  list_->SetRows(rows);
+  summary_->SetText(report.summary);
+}
 
 }  // namespace sysinfo

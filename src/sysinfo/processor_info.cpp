@@ -7,34 +7,16 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#if defined(_MSC_VER)
-#include <intrin.h>
-#else
-#include <cpuid.h>
+#if !defined(_MSC_VER)
 #include <x86intrin.h>
 #endif
+
+#include "sysinfo/cpuid.h"
 
 namespace sysinfo {
 namespace {
 
-struct Regs {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-};
-
-Regs Cpuid(unsigned leaf, unsigned sub = 0) {
-  Regs r;
-#if defined(_MSC_VER)
-  int out[4];
-  __cpuidex(out, static_cast<int>(leaf), static_cast<int>(sub));
-  r = {static_cast<unsigned>(out[0]), static_cast<unsigned>(out[1]), static_cast<unsigned>(out[2]),
-       static_cast<unsigned>(out[3])};
-#else
-  __cpuid_count(leaf, sub, r.eax, r.ebx, r.ecx, r.edx);
-#endif
-  return r;
-}
-
-bool Bit(unsigned value, int bit) { return (value >> bit) & 1u; }
+using Regs = CpuidRegisters;
 
 std::wstring Ascii(const char* text, size_t length) {
   std::wstring out;

@@ -171,6 +171,9 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     case Kind::RichEdit:
       made = std::make_unique<RichEdit>(name, host, px);
       break;
+    case Kind::ListView:
+      made = std::make_unique<ListView>(name, host, px, s.columns);
+      break;
   }
   if (s.flags & kReadOnly) SendMessageW(made->Handle(), EM_SETREADONLY, TRUE, 0);
   Placement placement{.design = {s.x, s.y, s.w, s.h}};

@@ -39,6 +39,7 @@ enum class Kind {
   ProgressBar,
   RichEdit,
   LogView,       // lines of a log; takes millions
+  ListView,      // read-only table with the `columns`
 };
 
 enum Flags : unsigned {
@@ -67,6 +68,7 @@ struct ControlSpec {
   int tabOrder = -1;
   int itemHeight = 0;  // drive list drawn by itself: item height, text offset, `background`
   int textOffset = 0;
+  std::span<const ListColumn> columns = {};
 };
 
 template <class Page>

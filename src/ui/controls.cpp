@@ -333,4 +333,82 @@ void RichEdit::CaretToStart() {
   SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
 }
 
+// ---- ListView
+
+ListView::ListView(std::wstring name, HWND parent, const RECT& px, std::span<const ListColumn> columns)
+    : Control(std::move(name)), columns_(columns.begin(), columns.end()) {
+  static const bool registered = [] {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
+    return InitCommonControlsEx(&icc) != FALSE;
+  }();
+  (void)registered;
+  Attach(CreateChild(WC_LISTVIEWW, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER,
+                     WS_EX_CLIENTEDGE, parent, px));
+  SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER);
+  const UINT dpi = DpiOf(hwnd_);
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(columns_[i].caption);
+    column.cx = Scale(columns_[i].width, dpi);
+    SendMessageW(hwnd_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void ListView::SetRows(const std::vector<std::vector<std::wstring>>& rows) {
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size() && c < columns_.size(); ++c) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = static_cast<int>(r);
+      item.iSubItem = static_cast<int>(c);
+      item.pszText = const_cast<wchar_t*>(rows[r][c].c_str());
+      SendMessageW(hwnd_, c == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::vector<std::vector<std::wstring>> ListView::Rows() const {
+  std::vector<std::vector<std::wstring>> rows;
+  const int count = static_cast<int>(SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0));
+  for (int r = 0; r < count; ++r) {
+    std::vector<std::wstring>& row = rows.emplace_back();
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      wchar_t text[512] = {};
+      LVITEMW item{};
+      item.iSubItem = static_cast<int>(c);
+      item.pszText = text;
+      item.cchTextMax = static_cast<int>(std::size(text));
+      SendMessageW(hwnd_, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+      row.emplace_back(text);
+    }
+  }
+  return rows;
+}
+
+std::vector<std::wstring> ListView::ColumnCaptions() const {
+  std::vector<std::wstring> captions;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    wchar_t text[128] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = static_cast<int>(std::size(text));
+    SendMessageW(hwnd_, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    captions.emplace_back(text);
+  }
+  return captions;
+}
+
+void ListView::ApplyDpi(UINT dpi) {
+  Control::ApplyDpi(dpi);
+  for (size_t i = 0; i < columns_.size(); ++i)
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, Scale(columns_[i].width, dpi));
+}
+
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,26 @@ class RichEdit : public Control {
   void CaretToStart();
   // Ends the last line with a line break, unless it is empty.
   void AddEmptyLine();
+};
+
+// A column of a list: its caption and its width in 96-DPI pixels.
+struct ListColumn {
+  const wchar_t* caption;
+  int width;
+};
+
+// A read-only table of text: the report view of the list-view control, whole rows selected.
+class ListView : public Control {
+ public:
+  ListView(std::wstring name, HWND parent, const RECT& px, std::span<const ListColumn> columns);
+  // Replaces every row; each holds one text per column.
+  void SetRows(const std::vector<std::vector<std::wstring>>& rows);
+  std::vector<std::vector<std::wstring>> Rows() const;
+  std::vector<std::wstring> ColumnCaptions() const;
+  void ApplyDpi(UINT dpi) override;
+
+ private:
+  std::vector<ListColumn> columns_;
 };
 
 }  // namespace ui

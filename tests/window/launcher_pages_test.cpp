@@ -108,6 +108,7 @@ TEST_F(LauncherPagesTest, WebLinksOpenTheirPagesAndChangeNothingElse) {
     const wchar_t* control;
     const wchar_t* address;
   } links[] = {
+      {L"JvLinkLabel10", L"https://www.microsoft.com/de-de/software-download/windows11"},
       {L"JvLinkLabel9", L"https://www.microsoft.com/de-de/software-download/windows10"},
       {L"JvLinkLabel7", L"https://www.microsoft.com/de-de/software-download/windows8"},
       {L"JvLinkLabel8", L"https://www.microsoft.com/de-de/evalcenter/evaluate-windows-8-1-enterprise"},
@@ -152,6 +153,7 @@ TEST_F(LauncherPagesTest, DownloadsHasTwoButtonTabs) {
   EXPECT_EQ(pages.ActivePageIndex(), 0);
   ClickMenu(4);
   EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel9").Handle()));
+  EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel10").Handle()));
   EXPECT_FALSE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel3").Handle()));
   pages.SetActivePageIndex(1);
   EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"JvLinkLabel3").Handle()));

@@ -1,0 +1,13 @@
+#pragma once
+// The facts of the Windows 11 check, read from the running Windows. Functions that older
+// Windows versions (and Wine) lack are looked up when asked, so the program starts without them.
+#include "sysinfo/windows11_check.h"
+
+namespace sysinfo {
+
+class SystemWindows11Facts : public Windows11FactSource {
+ public:
+  Windows11Facts Read() override;
+};
+
+}  // namespace sysinfo
