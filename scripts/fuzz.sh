@@ -19,10 +19,10 @@ declare -A sources=(
   [settings]="src/platform/settings_document.cpp"
   [console_lines]="src/platform/console_lines.cpp src/exec/log_progress.cpp"
   [utf8]=""
-  [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
-  [vhd_name]="src/platform/command_line.cpp src/imaging/imaging_commands.cpp src/app/app_paths.cpp"
+  [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/host/app_paths.cpp"
+  [vhd_name]="src/platform/command_line.cpp src/imaging/imaging_commands.cpp src/host/app_paths.cpp"
   [boot_catalog]="src/media/boot_catalog.cpp"
-  [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/app/app_paths.cpp"
+  [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/host/app_paths.cpp"
   [isowriter_names]="src/isowriter/names.cpp src/isowriter/iso9660.cpp"
 )
 harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names)

@@ -1,6 +1,6 @@
 #include "app/main_form.h"
 
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "app/form_storage.h"
 #include "app/stored_properties.h"
 #include "app/tools_page.h"
@@ -55,8 +55,8 @@ RECT DesignedWindowRect() {
 
 TForm1::TForm1(const std::wstring& exePath, Appearance appearance) : CustomWindow(L"Form1"), exePath_(exePath) {
   SetBackground(kFormColour);
-  appDir_ = AppDirFromExePath(exePath_);
-  settings_.SetFileName(appDir_ + kSettingsFile);
+  appDir_ = host::AppDirFromExePath(exePath_);
+  settings_.SetFileName(appDir_ + host::kSettingsFile);
   // At its stored place from the start, so it never moves after it is shown.
   CreateCustom(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, kCaption,
                StoredPlacement(settings_.Values()).value_or(DesignedWindowRect()));
@@ -104,23 +104,24 @@ void TForm1::CreateFrame() {
 }
 
 void TForm1::CreatePages() {
-  auto page = [this](MainPage which) -> ui::TabPage& { return pageControl1_->Page(static_cast<size_t>(which)); };
-  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, page(MainPage::Log), appDir_);
+  auto page = [this](host::MainPage which) -> ui::TabPage& { return pageControl1_->Page(static_cast<size_t>(which)); };
+  jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, page(host::MainPage::Log), appDir_);
   jobs_->onIdle = [this] {
     if (closePending_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // handled once the handler has returned
   };
-  source_ = std::make_unique<media::SourcePage>(*this, controls_, page(MainPage::Prepare));
+  source_ = std::make_unique<media::SourcePage>(*this, controls_, page(host::MainPage::Prepare));
   // What the first page does not show is built later (when shown, asked for, or while idle):
   // the window appears sooner. The Tools page first: the pages after it build on its sub-pages.
   controls_.Defer([this, page] {
-    tools_ = std::make_unique<ToolsPage>(*this, controls_, page(MainPage::Tools));
+    tools_ = std::make_unique<ToolsPage>(*this, controls_, page(host::MainPage::Tools));
     tools_->PageControl2().onBeforeShow = [this] { controls_.BuildPending(); };
     tools_->onEntered = [this] {
       controls_.BuildPending();
       eiCfg_->LoadTemplate();
     };
   });
-  controls_.Defer([this, page] { iso_ = std::make_unique<media::IsoPage>(*this, controls_, page(MainPage::Iso)); });
+  controls_.Defer(
+      [this, page] { iso_ = std::make_unique<media::IsoPage>(*this, controls_, page(host::MainPage::Iso)); });
   controls_.Defer([this] { eiCfg_ = std::make_unique<media::EiCfgPages>(*this, controls_); });
   controls_.Defer([this] { wimCapture_ = std::make_unique<imaging::WimCapturePage>(*this, controls_); });
   controls_.Defer([this] { toolPages_ = std::make_unique<imaging::ToolPages>(*this, controls_); });
@@ -140,11 +141,11 @@ void TForm1::CreatePages() {
 // window) and the working folders. Program folder and settings are taken before the window
 // is made, at its stored place.
 void TForm1::CheckProgramFolder() {
-  if (ContainsBlank(appDir_) || ContainsCommandCharacter(appDir_)) {
-    ShowError(ContainsBlank(appDir_) ? kBlankPathMessage : kCommandCharacterPathMessage);
+  if (host::ContainsBlank(appDir_) || host::ContainsCommandCharacter(appDir_)) {
+    ShowError(host::ContainsBlank(appDir_) ? host::kBlankPathMessage : host::kCommandCharacterPathMessage);
     PostQuitMessage(0);  // the program ends once the message loop takes this
   }
-  for (const wchar_t* folder : kWorkingFolders) {
+  for (const wchar_t* folder : host::kWorkingFolders) {
     const std::wstring path = appDir_ + folder;
     if (!platform::DirectoryExists(path)) platform::CreateFolder(path);
   }
@@ -177,7 +178,7 @@ void TForm1::FormCreate() {
     case 3: radioButton3_->SetChecked(true); break;
     default: break;
   }
-  ShowPage(MainPage::Prepare);
+  ShowPage(host::MainPage::Prepare);
 }
 
 void TForm1::Show() {
@@ -235,16 +236,16 @@ platform::MsgResult TForm1::ShowMessage(const std::wstring& text, platform::MsgK
   return platform::Dialogs().Message(hwnd_, text, kind, buttons);
 }
 
-void TForm1::ShowPage(MainPage page) { pageControl1_->SetActivePageIndex(static_cast<int>(page)); }
+void TForm1::ShowPage(host::MainPage page) { pageControl1_->SetActivePageIndex(static_cast<int>(page)); }
 
 void TForm1::ShowCpuInfo() {
   if (cpuInfo_) cpuInfo_->ShowModal();
 }
 
-RunResult TForm1::RunWithOutput(const OutputRun& run) {
+host::RunResult TForm1::RunWithOutput(const host::OutputRun& run) {
   const DWORD code =
       jobs_->RunWithOutput(run.commandLine, run.folder, run.environment, run.growthFolder, run.expectedBytes);
-  return RunResult{code, jobs_->LastRunCancelled()};
+  return host::RunResult{code, jobs_->LastRunCancelled()};
 }
 
 void TForm1::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
@@ -290,7 +291,8 @@ void TForm1::SaveFormState() {
 
 void TForm1::OnFocusMoved(HWND focused) {
   if (!pageControl1_) return;  // shown and focused before its frame is made
-  const bool inTools = IsChild(pageControl1_->Page(static_cast<size_t>(MainPage::Tools)).Handle(), focused) != FALSE;
+  const bool inTools =
+      IsChild(pageControl1_->Page(static_cast<size_t>(host::MainPage::Tools)).Handle(), focused) != FALSE;
   const bool entered = inTools && !focusInTools_;
   focusInTools_ = inTools;
   if (entered) ui::Fire([this] { Tools().TabSheet4Enter(); });
@@ -303,7 +305,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         // A handler waits for an outside program: the program ends when that handler is
         // done. Till then the window stays, on the log, saying so ("Abbrechen" ends it sooner).
         closePending_ = true;
-        ShowPage(MainPage::Log);
+        ShowPage(host::MainPage::Log);
         SetStatus(kClosingAfterJob);
         return 0;
       }

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "exec/jobs.h"
 #include "platform/settings_store.h"
 #include "ui/builder.h"
@@ -37,15 +37,15 @@ class ToolsPage;
 struct MenuAction {
   const wchar_t* action;
   const wchar_t* caption;
-  MainPage page;
+  host::MainPage page;
   ui::Painter icon;
 };
 extern const MenuAction kMenuActions[8];
 
-// The pages of the main page control in index order (see MainPage).
+// The pages of the main page control in index order (see host::MainPage).
 extern const ui::PageSpec kMainPages[8];
 
-class TForm1 : public ui::CustomWindow, public PageHost {
+class TForm1 : public ui::CustomWindow, public host::PageHost {
  public:
   static constexpr int kClientWidth = 836;
   static constexpr int kClientHeight = 529;
@@ -96,12 +96,12 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   void ShowError(const std::wstring& text) override;
   platform::MsgResult ShowMessage(const std::wstring& text, platform::MsgKind kind,
                                   platform::MsgButtons buttons) override;
-  void ShowPage(MainPage page) override;
+  void ShowPage(host::MainPage page) override;
   void ShowCpuInfo() override;
   bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
-  RunResult RunWithOutput(const OutputRun& run) override;
+  host::RunResult RunWithOutput(const host::OutputRun& run) override;
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
-    return RunWithOutput(OutputRun{.commandLine = commandLine, .folder = folder}).exitCode;
+    return RunWithOutput(host::OutputRun{.commandLine = commandLine, .folder = folder}).exitCode;
   }
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) override;
   bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) override;

@@ -11,14 +11,14 @@ const ui::PageSpec kMainPages[8] = {
 };
 
 const MenuAction kMenuActions[8] = {
-    {L"actPrepare", L"Vorbereitungen", MainPage::Prepare, DrawPrepareIcon},
-    {L"actISO", L"ISO-Datei", MainPage::Iso, DrawIsoIcon},
-    {L"actUSB", L"USB-Stick", MainPage::Usb, DrawUsbIcon},
-    {L"actUpdates", L"Updates", MainPage::Updates, DrawUpdatesIcon},
-    {L"actDownloads", L"Downloads", MainPage::Downloads, DrawDownloadsIcon},
-    {L"actSetup", L"Setup-Medium", MainPage::Setup, DrawSetupIcon},
-    {L"actTools", L"Tools", MainPage::Tools, DrawToolsIcon},
-    {L"actLog", L"Log", MainPage::Log, DrawLogIcon},
+    {L"actPrepare", L"Vorbereitungen", host::MainPage::Prepare, DrawPrepareIcon},
+    {L"actISO", L"ISO-Datei", host::MainPage::Iso, DrawIsoIcon},
+    {L"actUSB", L"USB-Stick", host::MainPage::Usb, DrawUsbIcon},
+    {L"actUpdates", L"Updates", host::MainPage::Updates, DrawUpdatesIcon},
+    {L"actDownloads", L"Downloads", host::MainPage::Downloads, DrawDownloadsIcon},
+    {L"actSetup", L"Setup-Medium", host::MainPage::Setup, DrawSetupIcon},
+    {L"actTools", L"Tools", host::MainPage::Tools, DrawToolsIcon},
+    {L"actLog", L"Log", host::MainPage::Log, DrawLogIcon},
 };
 
 namespace {

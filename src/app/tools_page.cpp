@@ -1,6 +1,6 @@
 #include "app/tools_page.h"
 
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "app/pictures.h"
 #include "app/tools_menu.h"
 #include "ui/dpi.h"
@@ -27,7 +27,7 @@ constexpr COLORREF kPageColour = RGB(255, 255, 255);
 
 }  // namespace
 
-ToolsPage::ToolsPage(PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4) : host_(host) {
+ToolsPage::ToolsPage(host::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4) : host_(host) {
   const RECT none{0, 0, 0, 0};
   pageControl2_ = &controls.Add(std::make_unique<ui::PageControl>(L"PageControl2", tabSheet4.Handle(), none,
                                                                   ui::PageControl::Tabs::Hidden, kPageColour),
@@ -65,14 +65,14 @@ void ToolsPage::actToolsExecute() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   menuPanel_->Relayout();  // the label fills the panel again
   menuPanel_->SetVisible(true);
-  host_.ShowPage(MainPage::Tools);
+  host_.ShowPage(host::MainPage::Tools);
   if (onEntered) onEntered();
 }
 
 void ToolsPage::HtLabel1UrlClick(const std::wstring& href) {
   for (const ToolsLink& link : kToolsLinks) {
     if (href == link.key) {
-      host_.ShowPage(MainPage::Tools);
+      host_.ShowPage(host::MainPage::Tools);
       pageControl2_->SetActivePageIndex(link.subPage);
     }
   }

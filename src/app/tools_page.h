@@ -3,7 +3,7 @@
 // every sub-page that returns to the list.
 #include <string>
 
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace app {
@@ -18,7 +18,7 @@ extern const ToolsSubPage kToolsSubPages[10];
 
 class ToolsPage {
  public:
-  ToolsPage(PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4);
+  ToolsPage(host::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& tabSheet4);
 
   void actToolsExecute();
   void HtLabel1UrlClick(const std::wstring& href);
@@ -34,7 +34,7 @@ class ToolsPage {
   ui::LinkList& HtLabel1() { return *htLabel_; }
 
  private:
-  PageHost& host_;
+  host::PageHost& host_;
   ui::PageControl* pageControl2_ = nullptr;
   ui::Panel* menuPanel_ = nullptr;
   ui::LinkList* htLabel_ = nullptr;

@@ -138,7 +138,7 @@ ui::ControlRow<P> Link(const wchar_t* name, const wchar_t* parent, int x, int y,
 
 }  // namespace
 
-LauncherPages::LauncherPages(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+LauncherPages::LauncherPages(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"TabSheet3"), *this, kUsbRows);
   ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"TabSheet6"), *this, kEsdRows);
   ui::BuildControls<P>(controls, controls.Get<ui::TabPage>(L"Setup"), *this, kSetupRows);
@@ -185,7 +185,7 @@ LauncherPages::LauncherPages(app::PageHost& host, ui::ControlRegistry& controls)
   pages.SetActivePageIndex(0);
 }
 
-void LaunchTool(app::PageHost& host, const wchar_t* handler) {
+void LaunchTool(host::PageHost& host, const wchar_t* handler) {
   const Launcher& launcher = LauncherFor(handler);
   const bool is64Bit = platform::Is64BitWindows();
   host.LaunchProgram(host.AppDir() + (is64Bit ? launcher.program64 : launcher.program32),

@@ -2,17 +2,17 @@
 // The pages whose buttons start outside utilities elevated and whose link labels open
 // download pages: "2b. USB-Stick", "Downloads", "Updates", and the Tools sub-pages
 // "ESD/UUPs-konvertieren", "Setup" and "Treiber-Backup".
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace exec {
 
 // Starts the utility of the handler elevated, in the build for this Windows (32 or 64 bit).
-void LaunchTool(app::PageHost& host, const wchar_t* handler);
+void LaunchTool(host::PageHost& host, const wchar_t* handler);
 
 class LauncherPages {
  public:
-  LauncherPages(app::PageHost& host, ui::ControlRegistry& controls);
+  LauncherPages(host::PageHost& host, ui::ControlRegistry& controls);
 
   void btnRufusClick() { Launch(L"btnRufusClick"); }
   void btnRmPrepClick() { Launch(L"btnRmPrepClick"); }
@@ -40,7 +40,7 @@ class LauncherPages {
  private:
   void Launch(const wchar_t* handler) { LaunchTool(host_, handler); }
   void Open(const std::wstring& address);
-  app::PageHost& host_;
+  host::PageHost& host_;
 };
 
 }  // namespace exec

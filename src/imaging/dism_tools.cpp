@@ -7,13 +7,13 @@
 #include "ui/controls.h"
 
 namespace imaging {
-std::wstring DismExePath(app::PageHost& host) {
+std::wstring DismExePath(host::PageHost& host) {
   return imaging::DismExePath(host.AppDir(), platform::Is64BitWindows());
 }
 
-bool DismExeExists(app::PageHost& host) { return platform::FileExists(DismExePath(host)); }
+bool DismExeExists(host::PageHost& host) { return platform::FileExists(DismExePath(host)); }
 
-bool EnsureDismTools(app::PageHost& host, ui::Button* captureButton) {
+bool EnsureDismTools(host::PageHost& host, ui::Button* captureButton) {
   const std::wstring& appDir = host.AppDir();
   if (!platform::FileExists(appDir + kGetWaikTools)) {
     host.ShowError(DownloaderMissingMessage(appDir));

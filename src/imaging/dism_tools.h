@@ -2,7 +2,7 @@
 // The DISM tools: where they lie, whether they are there, and fetching them on demand.
 #include <string>
 
-#include "app/page_host.h"
+#include "host/page_host.h"
 
 namespace ui {
 class Button;
@@ -10,11 +10,11 @@ class Button;
 
 namespace imaging {
 
-std::wstring DismExePath(app::PageHost& host);
-bool DismExeExists(app::PageHost& host);
+std::wstring DismExePath(host::PageHost& host);
+bool DismExeExists(host::PageHost& host);
 // Makes sure the architecture's dism.exe is there, downloading it after asking. False when
 // the caller must end. The capture button, when given, is disabled for the download and
 // enabled again when it fails.
-bool EnsureDismTools(app::PageHost& host, ui::Button* captureButton);
+bool EnsureDismTools(host::PageHost& host, ui::Button* captureButton);
 
 }  // namespace imaging

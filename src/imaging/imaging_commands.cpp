@@ -1,6 +1,6 @@
 #include "imaging/imaging_commands.h"
 
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "platform/command_line.h"
 
 namespace imaging {
@@ -45,7 +45,7 @@ std::wstring VhdDrivePart(const std::wstring& target) {
     const size_t share = server == std::wstring::npos ? std::wstring::npos : target.find(L'\\', server + 1);
     drive = target.substr(0, share);
   }
-  return app::IncludeTrailingBackslash(drive);
+  return host::IncludeTrailingBackslash(drive);
 }
 
 std::wstring VhdFileName(const std::wstring& target) {

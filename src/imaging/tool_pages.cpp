@@ -56,7 +56,7 @@ const ui::ControlRow<ToolPages> kUpdateRepairRows[] = {
 
 }  // namespace
 
-ToolPages::ToolPages(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+ToolPages::ToolPages(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet11"), *this, kSetupMediumRows);
   ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet10"), *this, kEasyDismRows);
   ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet13"), *this, kUpdateRepairRows);

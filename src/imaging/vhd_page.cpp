@@ -38,7 +38,7 @@ const ui::ControlRow<VhdPage> kRows[] = {
 
 }  // namespace
 
-VhdPage::VhdPage(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+VhdPage::VhdPage(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<VhdPage>(controls, controls.Get<ui::TabPage>(L"TabSheet15"), *this, kRows);
   size_ = &controls.Get<ui::Edit>(L"edtVHDSize");
   target_ = &controls.Get<ui::Edit>(L"edtVHDTarget");

@@ -1,18 +1,18 @@
 #pragma once
 // Tools sub-page "VHD erstellen": writes VHD.bat, which makes a virtual disk with diskpart.
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace imaging {
 
 class VhdPage {
  public:
-  VhdPage(app::PageHost& host, ui::ControlRegistry& controls);
+  VhdPage(host::PageHost& host, ui::ControlRegistry& controls);
   void btnSaveVHDClick();
   void btnCreateVHDClick();
 
  private:
-  app::PageHost& host_;
+  host::PageHost& host_;
   ui::Edit* size_ = nullptr;        // edtVHDSize
   ui::Edit* target_ = nullptr;      // edtVHDTarget
   ui::RadioButton* fixed_ = nullptr;  // rdFixed

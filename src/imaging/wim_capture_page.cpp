@@ -44,7 +44,7 @@ const ui::ControlRow<WimCapturePage> kRows[] = {
 
 }  // namespace
 
-WimCapturePage::WimCapturePage(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+WimCapturePage::WimCapturePage(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<WimCapturePage>(controls, controls.Get<ui::TabPage>(L"TabSheet9"), *this, kRows);
   sourceDrive_ = &controls.Get<ui::DriveList>(L"drvSource");
   wimFile_ = &controls.Get<ui::PickerEdit>(L"edtWIMFile");

@@ -1,18 +1,18 @@
 #pragma once
 // Tools sub-page "WIM erfassen": captures a drive into a WIM file with DISM.
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace imaging {
 
 class WimCapturePage {
  public:
-  WimCapturePage(app::PageHost& host, ui::ControlRegistry& controls);
+  WimCapturePage(host::PageHost& host, ui::ControlRegistry& controls);
   void btnWimCaptureClick();
 
  private:
   void Fail(const std::wstring& text);
-  app::PageHost& host_;
+  host::PageHost& host_;
   ui::DriveList* sourceDrive_ = nullptr;  // drvSource
   ui::PickerEdit* wimFile_ = nullptr;     // edtWIMFile
   ui::ComboBox* compression_ = nullptr;   // ComboBox1

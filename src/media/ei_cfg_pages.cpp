@@ -1,6 +1,6 @@
 #include "media/ei_cfg_pages.h"
 
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "media/media_commands.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
@@ -33,7 +33,7 @@ const ui::ControlRow<EiCfgPages> kSourcesRows[] = {
 
 }  // namespace
 
-EiCfgPages::EiCfgPages(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+EiCfgPages::EiCfgPages(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<EiCfgPages>(controls, controls.Get<ui::TabPage>(L"TabSheet5"), *this, kTemplateRows);
   ui::TabPage& sourcesPage = controls.Get<ui::TabPage>(L"TabSheet8");
   ui::BuildControls<EiCfgPages>(controls, sourcesPage, *this, kSourcesRows);
@@ -42,9 +42,9 @@ EiCfgPages::EiCfgPages(app::PageHost& host, ui::ControlRegistry& controls) : hos
   sourcesLines_ = &controls.Get<ui::Memo>(L"memEiSources");
 }
 
-void ApplyEiCfgChoice(app::PageHost& host, int choice, const std::wstring& mediumEiCfg) {
+void ApplyEiCfgChoice(host::PageHost& host, int choice, const std::wstring& mediumEiCfg) {
   if (choice == 0) {
-    host.ShellCopy(host.AppDir() + app::kEiTemplateFile, mediumEiCfg);
+    host.ShellCopy(host.AppDir() + host::kEiTemplateFile, mediumEiCfg);
   } else if (choice == 1) {
     if (platform::FileExists(mediumEiCfg)) platform::RecycleFile(mediumEiCfg);
   }
@@ -61,12 +61,12 @@ std::wstring EiCfgPages::SourcesFolderPath() {
 }
 
 void EiCfgPages::LoadTemplate() {
-  const std::wstring path = host_.AppDir() + app::kEiTemplateFile;
+  const std::wstring path = host_.AppDir() + host::kEiTemplateFile;
   if (platform::FileExists(path)) templateLines_->SetLines(platform::ReadTextLines(path));
 }
 
 void EiCfgPages::btnSaveEiClick() {
-  platform::WriteTextLines(host_.AppDir() + app::kEiTemplateFile, templateLines_->Lines());
+  platform::WriteTextLines(host_.AppDir() + host::kEiTemplateFile, templateLines_->Lines());
 }
 
 void EiCfgPages::TabSheet8Show() {

@@ -3,18 +3,18 @@
 // the ei.cfg choice the ISO build applies.
 #include <string>
 
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace media {
 
 // The ISO page's choice: 0 copies the template to the medium, 1 moves the medium's file to
 // the recycle bin, 2 (and no choice) leaves it.
-void ApplyEiCfgChoice(app::PageHost& host, int choice, const std::wstring& mediumEiCfg);
+void ApplyEiCfgChoice(host::PageHost& host, int choice, const std::wstring& mediumEiCfg);
 
 class EiCfgPages {
  public:
-  EiCfgPages(app::PageHost& host, ui::ControlRegistry& controls);
+  EiCfgPages(host::PageHost& host, ui::ControlRegistry& controls);
 
   // The template editor: filled from "Tools\ei.cfg" when that file exists, saved back to it.
   void LoadTemplate();
@@ -29,7 +29,7 @@ class EiCfgPages {
   std::wstring SourcesFolderPath();
 
  private:
-  app::PageHost& host_;
+  host::PageHost& host_;
   ui::Memo* templateLines_ = nullptr;  // memEi
   ui::Memo* sourcesLines_ = nullptr;   // memEiSources
 };

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "media/boot_catalog.h"
 #include "media/ei_cfg_pages.h"
 #include "media/media_commands.h"
@@ -36,7 +36,7 @@ const ui::ControlRow<IsoPage> kRows[] = {
 
 }  // namespace
 
-IsoPage::IsoPage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page) : host_(host) {
+IsoPage::IsoPage(host::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page) : host_(host) {
   ui::BuildControls<IsoPage>(controls, page, *this, kRows);
   isoFolder_ = &controls.Get<ui::PickerEdit>(L"edtTargetDirISO");
   eiCfgChoice_ = &controls.Get<ui::RadioGroup>(L"RadioGroup1");
@@ -49,7 +49,7 @@ bool IsoPage::CheckPreparedFiles(int choice) {
     host_.ShowError(FilesMissingMessage(folder));
     return false;
   }
-  if (choice == 0 && !platform::FileExists(host_.AppDir() + app::kEiTemplateFile)) {
+  if (choice == 0 && !platform::FileExists(host_.AppDir() + host::kEiTemplateFile)) {
     host_.ShowError(kTemplateMissing);
     return false;
   }
@@ -81,7 +81,7 @@ void IsoPage::btnISOClick() {
     return;
   }
   host_.SetStatus(kBuildingIso);
-  host_.ShowPage(app::MainPage::Log);
+  host_.ShowPage(host::MainPage::Log);
   host_.ProcessMessages();
 
   // The end step runs in any case, also when a tool cannot be started.
@@ -93,7 +93,7 @@ void IsoPage::btnISOClick() {
       case Outcome::NotBootable: host_.SetStatus(kIsoNotBootable); break;
       case Outcome::Failed: host_.SetStatus(kIsoFailed); break;
     }
-    host_.ShowPage(app::MainPage::Iso);
+    host_.ShowPage(host::MainPage::Iso);
   });
   outcome = BuildImage(filesFolder, isoFolder);
 }
@@ -112,7 +112,7 @@ IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std:
                  .cancelled) {
     return Outcome::Cancelled;
   }
-  const app::RunResult mkisofs =
+  const host::RunResult mkisofs =
       host_.RunWithOutput({MkisofsCommand(host_.AppDir(), host_.FolderSourceSelected(), isoFolder, filesFolder),
                            isoFolder, std::move(cygwinEntry)});
   const unsigned long long written = platform::LastWriteTime(image);

@@ -1,13 +1,13 @@
 #pragma once
 // Page "2a. ISO-Datei": builds the bootable image from the installation files.
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace media {
 
 class IsoPage {
  public:
-  IsoPage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page);
+  IsoPage(host::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page);
 
   // The checks before a build; shows its own message and returns false on the first failure.
   bool CheckPreparedFiles(int choice);
@@ -21,7 +21,7 @@ class IsoPage {
   Outcome BuildImage(const std::wstring& filesFolder, const std::wstring& isoFolder);
   // Reads the new image's boot catalog and logs what it found; true when it starts with both.
   bool CheckImage(const std::wstring& image, const std::wstring& filesFolder);
-  app::PageHost& host_;
+  host::PageHost& host_;
   ui::PickerEdit* isoFolder_ = nullptr;  // edtTargetDirISO
   ui::RadioGroup* eiCfgChoice_ = nullptr;  // RadioGroup1
 };

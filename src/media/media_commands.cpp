@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "platform/command_line.h"
 
 namespace media {
@@ -44,7 +44,9 @@ std::wstring MkisofsCommand(const std::wstring& appDir, bool folderSource, const
 std::wstring ExplorerParameters(const std::wstring& isoFolder) { return L"/e,/ select," + Quoted(isoFolder); }
 
 std::wstring BootWimPath(const std::wstring& folder) { return folder + L"\\sources\\boot.wim"; }
-std::wstring SourcesFolderText(const std::wstring& folder) { return app::IncludeTrailingBackslash(folder) + L"sources\\"; }
+std::wstring SourcesFolderText(const std::wstring& folder) {
+  return host::IncludeTrailingBackslash(folder) + L"sources\\";
+}
 std::wstring SourcesEiCfgText(const std::wstring& folder) { return SourcesFolderText(folder) + L"ei.cfg"; }
 std::wstring MediumEiCfgPath(const std::wstring& folder) { return folder + L"\\sources\\ei.cfg"; }
 
@@ -60,7 +62,7 @@ bool IsProtectedFolder(const std::wstring& fullPath, const std::wstring& appDir)
     const size_t server = path.find(L'\\', 2);
     if (server == std::wstring::npos || path.find(L'\\', server + 1) == std::wstring::npos) return true;
   }
-  const std::wstring program = app::IncludeTrailingBackslash(Lower(appDir));
+  const std::wstring program = host::IncludeTrailingBackslash(Lower(appDir));
   return program.rfind(path + L"\\", 0) == 0;  // the program folder or a folder above it
 }
 

@@ -44,7 +44,7 @@ bool TrimmedEmpty(const std::wstring& text) { return text.find_first_not_of(L" \
 
 }  // namespace
 
-SourcePage::SourcePage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page) : host_(host) {
+SourcePage::SourcePage(host::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page) : host_(host) {
   ui::BuildControls<SourcePage>(controls, page, *this, kRows);
   dvdSource_ = &controls.Get<ui::RadioButton>(L"RadioButton1");
   isoSource_ = &controls.Get<ui::RadioButton>(L"RadioButton2");
@@ -136,17 +136,17 @@ void SourcePage::UnpackIso(const std::wstring& target) {
   if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) == Answer::Refused) return;
   if (!platform::DirectoryExists(target)) platform::CreateFolder(target);
   host_.SetStatus(kUnpacking);
-  host_.ShowPage(app::MainPage::Log);
+  host_.ShowPage(host::MainPage::Log);
   host_.ProcessMessages();
   // Every path on the command line is absolute: the working folder stays as it is.
   // 7-Zip prints no percentages into a pipe: the bar follows what the target folder gains.
-  const app::RunResult result = host_.RunWithOutput({.commandLine = SevenZipCommand(host_.AppDir(), isoFile, target),
+  const host::RunResult result = host_.RunWithOutput({.commandLine = SevenZipCommand(host_.AppDir(), isoFile, target),
                                                      .growthFolder = target,
                                                      .expectedBytes = platform::FileSize(isoFile)});
   // 7-Zip ends with 1 for warnings and 2 or more for errors that left the unpacking unfinished.
   if (result.cancelled) host_.SetStatus(kUnpackCancelled);
   else host_.SetStatus(result.exitCode >= 2 ? kUnpackFailed : kUnpackDone);
-  host_.ShowPage(app::MainPage::Prepare);
+  host_.ShowPage(host::MainPage::Prepare);
 }
 
 }  // namespace media

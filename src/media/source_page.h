@@ -1,13 +1,13 @@
 #pragma once
 // Page "1. Vorbereitungen": where the Windows installation files come from.
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "ui/builder.h"
 
 namespace media {
 
 class SourcePage {
  public:
-  SourcePage(app::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page);
+  SourcePage(host::PageHost& host, ui::ControlRegistry& controls, ui::TabPage& page);
 
   void RadioButton1Click();
   void RadioButton2Click();
@@ -28,7 +28,7 @@ class SourcePage {
   // unless the folder is one that must never be emptied.
   enum class Answer { Deleted, Declined, Refused };
   Answer AskAndDeleteTarget(const std::wstring& target);
-  app::PageHost& host_;
+  host::PageHost& host_;
   ui::RadioButton* dvdSource_ = nullptr;     // RadioButton1
   ui::RadioButton* isoSource_ = nullptr;     // RadioButton2
   ui::RadioButton* folderSource_ = nullptr;  // RadioButton3

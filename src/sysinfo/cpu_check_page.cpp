@@ -34,7 +34,7 @@ const ui::ControlRow<CpuCheckPage> kRows[] = {
 
 }  // namespace
 
-CpuCheckPage::CpuCheckPage(app::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
+CpuCheckPage::CpuCheckPage(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<CpuCheckPage>(controls, controls.Get<ui::TabPage>(L"tabCPUCheck"), *this, kRows);
   list_ = &controls.Get<ui::ListView>(L"lvWin11");
   summary_ = &controls.Get<ui::Label>(L"lblWin11Summary");

@@ -1,7 +1,7 @@
 #pragma once
 // Tools sub-page "CPU-Check": tells what Windows 10 needs and opens the CPU-Info window, and
 // checks whether Windows 11 can be installed on this PC.
-#include "app/page_host.h"
+#include "host/page_host.h"
 #include "sysinfo/windows11_facts.h"
 #include "ui/builder.h"
 
@@ -9,7 +9,7 @@ namespace sysinfo {
 
 class CpuCheckPage {
  public:
-  CpuCheckPage(app::PageHost& host, ui::ControlRegistry& controls);
+  CpuCheckPage(host::PageHost& host, ui::ControlRegistry& controls);
   void btnCPUCheckClick();
   void btnWin11CheckClick();
 
@@ -17,7 +17,7 @@ class CpuCheckPage {
   void SetFactSource(Windows11FactSource& source) { facts_ = &source; }
 
  private:
-  app::PageHost& host_;
+  host::PageHost& host_;
   SystemWindows11Facts system_;
   Windows11FactSource* facts_ = &system_;
   ui::ListView* list_ = nullptr;  // lvWin11

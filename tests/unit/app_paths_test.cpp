@@ -1,4 +1,4 @@
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +14,33 @@ TEST(AppDir, IsTheProgramFolderWithOneTrailingBackslash) {
       {L"\\\\server\\share\\zhf\\zhfWinMediforge.exe", L"\\\\server\\share\\zhf\\"},
       {L"C:\\My Tools\\zhfWinMediforge.exe", L"C:\\My Tools\\"},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::AppDirFromExePath(c.exe), c.dir) << c.exe;
+  for (const auto& c : cases) EXPECT_EQ(host::AppDirFromExePath(c.exe), c.dir) << c.exe;
 }
 
 TEST(AppDir, TrailingBackslashIsAddedOnce) {
-  EXPECT_EQ(app::IncludeTrailingBackslash(L"C:\\Win10"), L"C:\\Win10\\");
-  EXPECT_EQ(app::IncludeTrailingBackslash(L"C:\\Win10\\"), L"C:\\Win10\\");
-  EXPECT_EQ(app::IncludeTrailingBackslash(L""), L"\\");
+  EXPECT_EQ(host::IncludeTrailingBackslash(L"C:\\Win10"), L"C:\\Win10\\");
+  EXPECT_EQ(host::IncludeTrailingBackslash(L"C:\\Win10\\"), L"C:\\Win10\\");
+  EXPECT_EQ(host::IncludeTrailingBackslash(L""), L"\\");
 }
 
 TEST(AppDir, BlankAnywhereInThePathIsFound) {
-  EXPECT_TRUE(app::ContainsBlank(L"C:\\My Tools\\"));
-  EXPECT_TRUE(app::ContainsBlank(L"C:\\Tools\\ "));
-  EXPECT_FALSE(app::ContainsBlank(L"C:\\zhfWinMediforge\\"));
+  EXPECT_TRUE(host::ContainsBlank(L"C:\\My Tools\\"));
+  EXPECT_TRUE(host::ContainsBlank(L"C:\\Tools\\ "));
+  EXPECT_FALSE(host::ContainsBlank(L"C:\\zhfWinMediforge\\"));
 }
 
 TEST(AppDir, CharactersThatChangeAnUnquotedCommandLineAreFound) {
   for (const wchar_t* path : {L"C:\\A&B\\", L"C:\\a^b\\", L"C:\\%TEMP%\\", L"C:\\a|b\\", L"C:\\a<b\\", L"C:\\a>b\\"})
-    EXPECT_TRUE(app::ContainsCommandCharacter(path)) << testing::PrintToString(path);
+    EXPECT_TRUE(host::ContainsCommandCharacter(path)) << testing::PrintToString(path);
   for (const wchar_t* path : {L"C:\\zhfWinMediforge\\", L"C:\\Werkzeug-(1)_\x00fc\\", L"\\\\srv\\share\\"})
-    EXPECT_FALSE(app::ContainsCommandCharacter(path)) << testing::PrintToString(path);
-  EXPECT_STREQ(app::kCommandCharacterPathMessage,
+    EXPECT_FALSE(host::ContainsCommandCharacter(path)) << testing::PrintToString(path);
+  EXPECT_STREQ(host::kCommandCharacterPathMessage,
                L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
                L"\"C:\\zhfWinMediforge\". Abbruch.");
 }
 
 TEST(AppDir, BlankPathMessageIsTheStoredText) {
-  EXPECT_STREQ(app::kBlankPathMessage,
+  EXPECT_STREQ(host::kBlankPathMessage,
                L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
                L"\"C:\\zhfWinMediforge\". Abbruch.");
 }

@@ -1,6 +1,6 @@
 // Start-up of the main window: program folder, working folders, the blank-path refusal, the
 // restored source choice and the defaults of empty path fields.
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 #include "app/tools_page.h"
 #include "window/form_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/dialogs.h"
 
-namespace app {
+namespace host {
 
 // The pages of the main window, in the order of its page control.
 enum class MainPage { Prepare = 0, Iso = 1, Usb = 2, Tools = 3, Downloads = 4, Updates = 5, Log = 6, Setup = 7 };
@@ -68,4 +68,4 @@ class PageHost {
   ~PageHost() = default;
 };
 
-}  // namespace app
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace host {
 
 // Adds a backslash unless the text already ends in one.
 std::wstring IncludeTrailingBackslash(std::wstring path);
@@ -30,4 +30,4 @@ inline constexpr const wchar_t* kCommandCharacterPathMessage =
     L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
     L"\"C:\\zhfWinMediforge\". Abbruch.";
 
-}  // namespace app
+}  // namespace host

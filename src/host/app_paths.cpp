@@ -1,6 +1,6 @@
-#include "app/app_paths.h"
+#include "host/app_paths.h"
 
-namespace app {
+namespace host {
 
 std::wstring IncludeTrailingBackslash(std::wstring path) {
   if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
@@ -20,4 +20,4 @@ bool ContainsCommandCharacter(std::wstring_view path) {
   return path.find_first_of(L"&^%|<>") != std::wstring_view::npos;
 }
 
-}  // namespace app
+}  // namespace host
