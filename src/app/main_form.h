@@ -121,6 +121,8 @@ class TForm1 : public ui::CustomWindow, public PageHost {
 
  private:
   void CheckProgramFolder();
+  void CloseIfHeld();
+  void StopIfClosing() const;
   void CreateFrame();
   void CreatePages();
   void SaveFormState();
@@ -155,7 +157,7 @@ class TForm1 : public ui::CustomWindow, public PageHost {
   std::set<std::wstring> defaulted_;  // fields the show handler has looked at
   bool formStateSaved_ = false;
   bool focusInTools_ = false;
-  bool closePending_ = false;  // closed while a job was waited for
+  bool closePending_ = false;  // closed while a handler ran
 };
 
 }  // namespace app
