@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/folder_tree.h"
 #include "platform/shell.h"
 
 namespace exec {
