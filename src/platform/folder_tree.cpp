@@ -44,12 +44,12 @@ bool IdentityOf(HANDLE handle, Identity& out) {
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-// Everything the open folder lists, without "." and "..".
-std::vector<Entry> List(HANDLE folder) {
+// Everything the open folder lists, without "." and ".." (less when stop is set meanwhile).
+std::vector<Entry> List(HANDLE folder, const std::atomic<bool>* stop = nullptr) {
   std::vector<Entry> entries;
   constexpr DWORD kBufferBytes = 64 * 1024;
   auto buffer = std::make_unique<LONGLONG[]>(kBufferBytes / sizeof(LONGLONG));  // aligned as the records need
-  while (GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer.get(), kBufferBytes)) {
+  while (!(stop && *stop) && GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer.get(), kBufferBytes)) {
     const char* at = reinterpret_cast<const char*>(buffer.get());
     for (;;) {
       const auto* record = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
@@ -97,14 +97,14 @@ struct Level {
 
 }  // namespace
 
-unsigned long long FolderBytes(const std::wstring& path) {
+unsigned long long FolderBytes(const std::wstring& path, const std::atomic<bool>* stop) {
   unsigned long long total = 0;
   std::vector<Level> levels;
   UniqueHandle root = OpenFolder(path, kListAccess);
   if (!root.Valid()) return 0;
   levels.push_back({std::move(root), {}, 0});
-  levels.back().entries = List(levels.back().handle.Get());
-  while (!levels.empty()) {
+  levels.back().entries = List(levels.back().handle.Get(), stop);
+  while (!levels.empty() && !(stop && *stop)) {
     Level& level = levels.back();
     if (level.next == level.entries.size()) {
       levels.pop_back();
@@ -118,7 +118,7 @@ unsigned long long FolderBytes(const std::wstring& path) {
     }
     UniqueHandle inner = OpenInside(level.handle.Get(), entry.name, kListAccess);
     if (!inner.Valid()) continue;
-    std::vector<Entry> entries = List(inner.Get());
+    std::vector<Entry> entries = List(inner.Get(), stop);
     levels.push_back({std::move(inner), std::move(entries), 0});  // level is not used after this
   }
   return total;

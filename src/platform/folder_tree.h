@@ -1,14 +1,16 @@
 #pragma once
 // Walks of a whole folder tree through open handles, without recursion, so neither the
 // depth of the tree nor the length of its paths is limited: its size, and its deletion.
+#include <atomic>
 #include <string>
 
 #include "platform/file_system.h"
 
 namespace platform {
 
-// The bytes of every file in the folder and below it; links are not followed.
-unsigned long long FolderBytes(const std::wstring& path);
+// The bytes of every file in the folder and below it; links are not followed. A walk
+// that sees stop set ends early, with what it had counted.
+unsigned long long FolderBytes(const std::wstring& path, const std::atomic<bool>* stop = nullptr);
 
 // Deletes the folder that was judged, with everything in it. The folder is opened once,
 // without following a link, and must be that very folder (same identity); every entry is
