@@ -16,7 +16,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 logic=("$root/src/platform/utf8.cpp")
 
 declare -A sources=(
-  [settings]="src/platform/settings_document.cpp"
+  [settings]="src/platform/settings_document.cpp src/platform/xml_encoding.cpp"
   [console_lines]="src/platform/console_lines.cpp src/exec/log_progress.cpp"
   [utf8]=""
   [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/host/app_paths.cpp"

@@ -17,6 +17,7 @@
 #include "platform/shell.h"
 #include "media/source_page.h"
 #include "platform/dialogs.h"
+#include "platform/error_report.h"
 #include "platform/file_system.h"
 #include "ui/dpi.h"
 
@@ -72,6 +73,7 @@ TForm1::TForm1(const std::wstring& exePath, Appearance appearance) : CustomWindo
 }
 
 TForm1::~TForm1() {
+  ui::SetOutermostHandlerReturned(nullptr);
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
@@ -106,9 +108,8 @@ void TForm1::CreateFrame() {
 void TForm1::CreatePages() {
   auto page = [this](host::MainPage which) -> ui::TabPage& { return pageControl1_->Page(static_cast<size_t>(which)); };
   jobs_ = std::make_unique<exec::Jobs>(hwnd_, *statusBar_, controls_, page(host::MainPage::Log), appDir_);
-  jobs_->onIdle = [this] {
-    if (closePending_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // handled once the handler has returned
-  };
+  jobs_->onIdle = [this] { CloseIfHeld(); };
+  ui::SetOutermostHandlerReturned([this] { CloseIfHeld(); });
   source_ = std::make_unique<media::SourcePage>(*this, controls_, page(host::MainPage::Prepare));
   // What the first page does not show is built later (when shown, asked for, or while idle):
   // the window appears sooner. The Tools page first: the pages after it build on its sub-pages.
@@ -218,10 +219,22 @@ void TForm1::FormClose() {
 }
 
 bool TForm1::ShellCopy(const std::wstring& source, const std::wstring& target) {
+  StopIfClosing();
   ProcessMessages();
   if (platform::ShellCopyFiles(hwnd_, source, target) == 0) return true;
   statusBar_->SetText(media::kCopyAborted);
   return false;
+}
+
+// A close asked for while a handler ran is carried out once no handler and no wait is left.
+void TForm1::CloseIfHeld() {
+  if (closePending_ && ui::HandlerDepth() == 0 && !jobs_->Waiting()) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+// After a close request a handler starts no question and no program: it ends at its next
+// step, and its clean-up still runs.
+void TForm1::StopIfClosing() const {
+  if (closePending_) throw platform::HandlerStopped{};
 }
 
 void TForm1::SetStatus(const std::wstring& text) { statusBar_->SetText(text); }
@@ -233,6 +246,7 @@ void TForm1::ShowError(const std::wstring& text) {
 
 platform::MsgResult TForm1::ShowMessage(const std::wstring& text, platform::MsgKind kind,
                                         platform::MsgButtons buttons) {
+  StopIfClosing();
   return platform::Dialogs().Message(hwnd_, text, kind, buttons);
 }
 
@@ -243,16 +257,19 @@ void TForm1::ShowCpuInfo() {
 }
 
 host::RunResult TForm1::RunWithOutput(const host::OutputRun& run) {
+  StopIfClosing();
   const DWORD code =
       jobs_->RunWithOutput(run.commandLine, run.folder, run.environment, run.growthFolder, run.expectedBytes);
   return host::RunResult{code, jobs_->LastRunCancelled()};
 }
 
 void TForm1::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
+  StopIfClosing();
   jobs_->RunAndWait(commandLine, folder, wait);
 }
 
 bool TForm1::LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) {
+  StopIfClosing();
   return jobs_->LaunchProgram(file, folder, parameters);
 }
 
@@ -301,14 +318,16 @@ void TForm1::OnFocusMoved(HWND focused) {
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
-      if (jobs_->Waiting()) {
-        // A handler waits for an outside program: the program ends when that handler is
-        // done. Till then the window stays, on the log, saying so ("Abbrechen" ends it sooner).
+      if (ui::HandlerDepth() > 0 || jobs_->Waiting()) {
+        // A handler runs (it may wait for an outside program, or ask a question whose own
+        // message loop brought this here): the program ends when the outermost handler is
+        // done. Till then the window stays, saying so ("Abbrechen" ends a job sooner).
         closePending_ = true;
-        ShowPage(host::MainPage::Log);
+        if (jobs_->Waiting()) ShowPage(host::MainPage::Log);
         SetStatus(kClosingAfterJob);
         return 0;
       }
+      closePending_ = false;  // carried out now
       ui::Fire([this] {
         SaveFormState();
         FormClose();

@@ -125,6 +125,8 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
 
  private:
   void CheckProgramFolder();
+  void CloseIfHeld();
+  void StopIfClosing() const;
   void CreateFrame();
   void CreatePages();
   void SaveFormState();
@@ -159,7 +161,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   std::set<std::wstring> defaulted_;  // fields the show handler has looked at
   bool formStateSaved_ = false;
   bool focusInTools_ = false;
-  bool closePending_ = false;  // closed while a job was waited for
+  bool closePending_ = false;  // closed while a handler ran
 };
 
 }  // namespace app

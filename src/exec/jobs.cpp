@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "exec/folder_growth.h"
 #include "exec/log_file.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -40,16 +41,19 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
   runner_.redirect = true;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.commandLine = commandLine;
-  // What the folder holds already does not count as progress.
-  const unsigned long long before = growthFolder.empty() ? 0 : platform::FolderBytes(growthFolder);
+  // The folder is summed on a thread of its own; what it holds already does not count as
+  // progress. The tick takes the last finished sum and never waits for a walk.
+  std::unique_ptr<FolderGrowth> growth;
+  if (!growthFolder.empty() && expectedBytes > 0) growth = std::make_unique<FolderGrowth>(growthFolder);
   runner_.Run();
   log_->RunStarted();
   std::function<void()> sample;
-  if (!growthFolder.empty() && expectedBytes > 0) {
-    sample = [this, growthFolder, expectedBytes, before] {
-      const unsigned long long now = platform::FolderBytes(growthFolder);
-      const unsigned long long gained = now > before ? now - before : 0;
-      const int percent = static_cast<int>(std::min<unsigned long long>(99, gained * 100 / expectedBytes));
+  if (growth) {
+    sample = [this, &growth, expectedBytes] {
+      growth->Sample();
+      const std::optional<unsigned long long> gained = growth->Gained();
+      if (!gained) return;
+      const int percent = static_cast<int>(std::min<unsigned long long>(99, *gained * 100 / expectedBytes));
       if (percent > log_->Progress()) log_->SetProgress(percent);  // printed percentages are not taken back
     };
   }

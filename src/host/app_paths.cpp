@@ -17,7 +17,7 @@ std::wstring AppDirFromExePath(std::wstring_view exePath) {
 bool ContainsBlank(std::wstring_view path) { return path.find(L' ') != std::wstring_view::npos; }
 
 bool ContainsCommandCharacter(std::wstring_view path) {
-  return path.find_first_of(L"&^%|<>") != std::wstring_view::npos;
+  return path.find_first_of(L"&^%|<>(),;=!") != std::wstring_view::npos;
 }
 
 }  // namespace host

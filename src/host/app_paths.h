@@ -14,7 +14,8 @@ std::wstring AppDirFromExePath(std::wstring_view exePath);
 
 bool ContainsBlank(std::wstring_view path);
 // The program folder goes unquoted into command lines, also into "cmd.exe /c": these
-// characters would change what such a line does.
+// characters would change how cmd splits or runs such a line (commands, pipes and
+// redirection, variables, escapes, blocks, and the separators beside the blank).
 bool ContainsCommandCharacter(std::wstring_view path);
 
 // Working folders created below the program folder at start-up, in this order.
@@ -27,7 +28,7 @@ inline constexpr const wchar_t* kBlankPathMessage =
     L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
     L"\"C:\\zhfWinMediforge\". Abbruch.";
 inline constexpr const wchar_t* kCommandCharacterPathMessage =
-    L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
-    L"\"C:\\zhfWinMediforge\". Abbruch.";
+    L"Der Pfad enthält ungültige Zeichen (& ^ % | < > ( ) , ; = !). Bitte Kopieren Sie das Tool in ein "
+    L"Verzeichnis wie \"C:\\zhfWinMediforge\". Abbruch.";
 
 }  // namespace host

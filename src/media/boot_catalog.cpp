@@ -1,11 +1,15 @@
 #include "media/boot_catalog.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace media {
 namespace {
 
 constexpr std::uint64_t kSector = 2048;
+constexpr std::uint64_t kVirtualSector = 512;  // the unit of an entry's load size
 constexpr std::uint64_t kFirstDescriptor = 16;
 constexpr int kMostDescriptors = 64;  // a real image has a handful before its terminator
 constexpr std::size_t kEntry = 32;
@@ -44,16 +48,47 @@ bool ValidationEntryOk(const std::string& catalog) {
   return (sum & 0xFFFF) == 0;
 }
 
-void Note(BootCheck& check, unsigned platform, const std::string& catalog, std::size_t entry) {
+std::wstring PlatformName(unsigned platform) {
+  if (platform == kPlatformX86) return L"BIOS";
+  if (platform == kPlatformEfi) return L"UEFI";
+  wchar_t text[8];
+  std::swprintf(text, std::size(text), L"0x%02X", platform & 0xFF);
+  return std::wstring(L"die Plattform ") + text;
+}
+
+// A bootable entry must point inside the image: its start sector plus what it loads, at
+// least one sector. A UEFI entry's image must begin with a boot sector.
+void CheckPlace(BootCheck& check, unsigned platform, const std::string& catalog, std::size_t entry,
+                const ImageReader& read, std::uint64_t imageBytes) {
+  const std::uint64_t sector = Le32(catalog, entry + 8);
+  const std::uint64_t loadBytes = std::max<std::uint64_t>(Le16(catalog, entry + 6) * kVirtualSector, kSector);
+  const std::uint64_t start = sector * kSector;
+  const std::wstring where = L"Prüfung: Der Boot-Eintrag für " + PlatformName(platform) + L" zeigt auf Sektor " +
+                             std::to_wstring(sector) + L" (" + std::to_wstring(loadBytes) + L" Byte)";
+  if (start > imageBytes || imageBytes - start < loadBytes) {
+    check.faults.push_back(where + L", hinter das Ende der Datei (" + std::to_wstring(imageBytes / kSector) +
+                           L" Sektoren).");
+    return;
+  }
+  std::string bootSector;
+  if (platform == kPlatformEfi &&
+      (!read(start, 512, bootSector) || bootSector.size() < 512 || Byte(bootSector, 510) != 0x55 ||
+       Byte(bootSector, 511) != 0xAA))
+    check.faults.push_back(where + L", doch dort beginnt kein Bootsektor (55 AA).");
+}
+
+void Note(BootCheck& check, unsigned platform, const std::string& catalog, std::size_t entry, const ImageReader& read,
+          std::uint64_t imageBytes) {
   if (Byte(catalog, entry) != kBootable) return;
   const unsigned media = Byte(catalog, entry + 1) & 0x0F;
   if (platform == kPlatformX86 && media == 0) check.bios = true;
   if (platform == kPlatformEfi) check.uefi = true;
+  CheckPlace(check, platform, catalog, entry, read, imageBytes);
 }
 
 }  // namespace
 
-BootCheck CheckBootCatalog(const ImageReader& read) {
+BootCheck CheckBootCatalog(const ImageReader& read, std::uint64_t imageBytes) {
   BootCheck check;
   const std::uint32_t sector = CatalogSector(read);
   std::string catalog;
@@ -61,7 +96,7 @@ BootCheck CheckBootCatalog(const ImageReader& read) {
       catalog.size() < kSector || !ValidationEntryOk(catalog))
     return check;
   check.catalog = true;
-  Note(check, Byte(catalog, 1), catalog, kEntry);  // the default entry, for the validation entry's platform
+  Note(check, Byte(catalog, 1), catalog, kEntry, read, imageBytes);  // the default entry, for the validation entry's platform
   for (std::size_t at = 2 * kEntry; at + kEntry <= kSector;) {
     const unsigned header = Byte(catalog, at);
     if (header != kMoreHeaders && header != kFinalHeader) break;
@@ -69,7 +104,7 @@ BootCheck CheckBootCatalog(const ImageReader& read) {
     unsigned entries = Le16(catalog, at + 2);
     at += kEntry;
     while (entries > 0 && at + kEntry <= kSector) {
-      Note(check, platform, catalog, at);
+      Note(check, platform, catalog, at, read, imageBytes);
       --entries;
       at += kEntry;
       while (at + kEntry <= kSector && Byte(catalog, at) == kExtension) at += kEntry;  // not counted
@@ -79,12 +114,14 @@ BootCheck CheckBootCatalog(const ImageReader& read) {
   return check;
 }
 
-bool StartsWithBiosAndUefi(const BootCheck& check) { return check.catalog && check.bios && check.uefi; }
+bool StartsWithBiosAndUefi(const BootCheck& check) {
+  return check.catalog && check.bios && check.uefi && check.faults.empty();
+}
 
 std::vector<std::wstring> BootCheckLines(const BootCheck& check) {
   if (!check.catalog) return {L"Prüfung: Kein Boot-Katalog."};
-  if (check.bios && check.uefi) return {L"Prüfung: Windows.iso startet mit BIOS und UEFI."};
-  std::vector<std::wstring> lines;
+  if (StartsWithBiosAndUefi(check)) return {L"Prüfung: Windows.iso startet mit BIOS und UEFI."};
+  std::vector<std::wstring> lines = check.faults;
   if (!check.bios) lines.push_back(L"Prüfung: Kein Boot-Eintrag für BIOS.");
   if (!check.uefi) lines.push_back(L"Prüfung: Kein Boot-Eintrag für UEFI.");
   return lines;

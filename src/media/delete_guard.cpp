@@ -21,7 +21,7 @@ std::optional<std::wstring> Parent(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<std::wstring> FolderSafeToDelete(const std::wstring& target, const std::wstring& appDir) {
+std::optional<platform::ResolvedFolder> FolderSafeToDelete(const std::wstring& target, const std::wstring& appDir) {
   if (IsProtectedFolder(platform::FullPath(target), appDir)) return std::nullopt;
   const auto folder = platform::ResolveFolder(target);
   if (!folder || folder->isLink) return std::nullopt;
@@ -38,7 +38,17 @@ std::optional<std::wstring> FolderSafeToDelete(const std::wstring& target, const
   for (auto up = Parent(root); up; up = Parent(root)) root = *up;
   const auto rootFolder = platform::ResolveFolder(root);
   if (!rootFolder || rootFolder->SameFolder(*folder)) return std::nullopt;
-  return folder->path;
+  return folder;
+}
+
+namespace {
+std::function<void()> g_betweenCheckAndDelete;
+}
+
+void SetBetweenCheckAndDeleteForTesting(std::function<void()> action) { g_betweenCheckAndDelete = std::move(action); }
+
+void BetweenCheckAndDelete() {
+  if (g_betweenCheckAndDelete) g_betweenCheckAndDelete();
 }
 
 }  // namespace media

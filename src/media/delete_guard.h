@@ -2,13 +2,22 @@
 // Decides, on the real folders rather than their spelling, whether a target folder may be
 // emptied: never a drive or share root, the program folder or a folder that holds it,
 // however the path reaches them (a "\\?\" spelling, a short name, a link).
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace media {
 
-// The resolved path to delete, or nothing when the folder must not be deleted: it is one
-// of the folders above, it is itself a link, or it cannot be resolved.
-std::optional<std::wstring> FolderSafeToDelete(const std::wstring& target, const std::wstring& appDir);
+// The folder to delete, resolved with its identity, or nothing when it must not be
+// deleted: it is one of the folders above, it is itself a link, or it cannot be resolved.
+// The delete holds the folder to that identity.
+std::optional<platform::ResolvedFolder> FolderSafeToDelete(const std::wstring& target, const std::wstring& appDir);
+
+// Runs between the check and the delete, where another program could change the folder;
+// tests put that change here.
+void SetBetweenCheckAndDeleteForTesting(std::function<void()> action);
+void BetweenCheckAndDelete();
 
 }  // namespace media

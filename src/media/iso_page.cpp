@@ -129,9 +129,11 @@ IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std:
 }
 
 bool IsoPage::CheckImage(const std::wstring& image, const std::wstring& filesFolder) {
-  const BootCheck check = CheckBootCatalog([&image](std::uint64_t offset, std::size_t size, std::string& out) {
-    return platform::ReadBytesAt(image, offset, size, out);
-  });
+  const BootCheck check = CheckBootCatalog(
+      [&image](std::uint64_t offset, std::size_t size, std::string& out) {
+        return platform::ReadBytesAt(image, offset, size, out);
+      },
+      platform::FileSize(image));
   for (const std::wstring& line : BootCheckLines(check)) host_.AppendToLog(line);
   if (platform::FileSize(SourcesFolderText(filesFolder) + L"install.wim") > kFat32LargestFile)
     host_.AppendToLog(kInstallWimTooLarge);

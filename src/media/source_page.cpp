@@ -3,6 +3,7 @@
 #include "media/delete_guard.h"
 #include "media/media_commands.h"
 #include "platform/file_system.h"
+#include "platform/folder_tree.h"
 #include "platform/scope_exit.h"
 
 namespace media {
@@ -89,7 +90,13 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
     host_.ShowError(kBadTargetFolder);
     return Answer::Refused;
   }
-  platform::DeleteFolderTree(*folder);
+  BetweenCheckAndDelete();
+  // The delete holds on to the folder judged above: changed for another (a link) since, it
+  // is refused.
+  if (!platform::DeleteFolderTree(*folder)) {
+    host_.ShowError(kBadTargetFolder);
+    return Answer::Refused;
+  }
   return Answer::Deleted;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/console_process.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/environment_block.h"
@@ -22,6 +23,21 @@ std::wstring AnsiToWide(const char* bytes, DWORD count) {
   std::wstring text(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), text.data(), length);
   return text;
+}
+
+// The output pipe: a named one, so that its read end can wait for data and for the end
+// of the program at once (an anonymous pipe can only block). Only the child's write end
+// is inheritable; the pipe takes no second writer and no remote one.
+void OpenOutputPipe(UniqueHandle& readEnd, UniqueHandle& writeEnd, SECURITY_ATTRIBUTES& inherit) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring name = L"\\\\.\\pipe\\ZhfMediforgeOutput-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++counter) + L"-" + std::to_wstring(GetTickCount64());
+  readEnd.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+                                 kPipeBytes, 0, nullptr));
+  if (!readEnd.Valid()) RaiseLastError();
+  writeEnd.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!writeEnd.Valid()) RaiseLastError();
 }
 
 // Whether the job has no program running any more; false also when it cannot be asked.
@@ -75,8 +91,7 @@ void ConsoleProcess::Run() {
   }
   std::vector<HANDLE> inherited;
   if (redirect) {
-    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inherit, kPipeBytes)) RaiseLastError();
-    SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
+    OpenOutputPipe(readEnd, writeEnd, inherit);
     nul.Reset(
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
@@ -145,18 +160,75 @@ void ConsoleProcess::Run() {
 
 bool ConsoleProcess::Terminate() {
   if (state_ == State::Ready || !process_.Valid()) return false;
-  // What has ended on its own (its end not yet delivered) leaves nothing to end.
-  if (job_) return !JobEmpty(job_) && TerminateJobObject(job_, 1) != FALSE;
+  // A program that has ended on its own (its end not yet delivered) is not cancelled, even
+  // while helpers it left behind still run; they end with its job, as always.
   if (WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0) return false;
+  if (job_) return TerminateJobObject(job_, 1) != FALSE;
   return TerminateProcess(process_.Get(), 1) != FALSE;
 }
 
+// Reads until the pipe ends or the program ends, whichever comes first. A helper the
+// program started may hold the pipe long after: once the program has ended, what the pipe
+// holds now is delivered, without waiting for more, and then the end.
 void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
   ConsoleLineAssembler assembler;
   std::vector<char> buffer(kReadBytes);
-  DWORD got = 0;
-  while (ReadFile(pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0)
-    Hand(assembler.Feed(AnsiToWide(buffer.data(), got)));
+  UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  auto deliver = [&](DWORD got) {
+    if (got > 0) Hand(assembler.Feed(AnsiToWide(buffer.data(), got)));
+  };
+  // Starts a read; true when it is pending, with got set when it finished at once.
+  auto startRead = [&](OVERLAPPED& ov, DWORD& got, bool& ended, DWORD most) {
+    ov = OVERLAPPED{};
+    ov.hEvent = readDone.Get();
+    ResetEvent(readDone.Get());
+    got = 0;
+    if (ReadFile(pipe.Get(), buffer.data(), most, &got, &ov)) return false;
+    if (GetLastError() == ERROR_IO_PENDING) return true;
+    ended = true;  // broken pipe: every writer has gone
+    return false;
+  };
+  bool pipeEnded = !readDone.Valid();
+  bool programEnded = false;
+  while (!pipeEnded && !closing_) {
+    OVERLAPPED ov;
+    DWORD got = 0;
+    if (!startRead(ov, got, pipeEnded, static_cast<DWORD>(buffer.size()))) {
+      if (!pipeEnded && got == 0) pipeEnded = true;  // a finished read of nothing: the end
+      deliver(got);
+      continue;
+    }
+    const HANDLE waits[] = {readDone.Get(), process};
+    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      // The program has ended: take back the read (keeping what it got), then drain.
+      CancelIoEx(pipe.Get(), &ov);
+      programEnded = true;
+    }
+    if (!GetOverlappedResult(pipe.Get(), &ov, &got, TRUE)) {
+      if (GetLastError() != ERROR_OPERATION_ABORTED) pipeEnded = true;
+      got = 0;
+    } else if (got == 0 && !programEnded) {
+      pipeEnded = true;
+    }
+    deliver(got);
+    if (programEnded) break;
+  }
+  // What the pipe holds at the end of the program, and no more: a helper that goes on
+  // writing does not hold the end back.
+  DWORD left = 0;
+  if (programEnded && !pipeEnded && !PeekNamedPipe(pipe.Get(), nullptr, 0, nullptr, &left, nullptr)) left = 0;
+  while (left > 0 && !closing_) {
+    OVERLAPPED ov;
+    DWORD got = 0;
+    bool ended = false;
+    if (startRead(ov, got, ended, std::min<DWORD>(left, static_cast<DWORD>(buffer.size()))) &&
+        !GetOverlappedResult(pipe.Get(), &ov, &got, TRUE))
+      break;
+    if (ended || got == 0) break;
+    deliver(got);
+    left -= std::min(left, got);
+  }
   pipe.Reset();
   WaitOnly(process);
 }

@@ -3,6 +3,8 @@
 // through one pipe, read on a thread of its own and delivered, line by line as the
 // assembler makes them, on the thread that owns the component. The end of a run is
 // delivered there too: the component is ready again first, then the end handler runs.
+// A run ends when its program ends: output still in the pipe then is delivered before the
+// end, but a helper that keeps the pipe open does not keep the run going.
 #include <windows.h>
 
 #include <atomic>
@@ -49,7 +51,8 @@ class ConsoleProcess {
   void Run();
   State GetState() const { return state_; }
   // Ends the running child (with its job, every program it started); the end is delivered
-  // as usual, after the output read so far. False when nothing runs.
+  // as usual, after the output read so far. False when the child has ended already (its
+  // helpers may still run) or nothing runs.
   bool Terminate();
 
  private:

@@ -34,6 +34,7 @@ void Show(const std::wstring& text) {
 void ReportErrors(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const HandlerStopped&) {
   } catch (const AppError& e) {
     Show(e.Message());
   } catch (const std::exception& e) {

@@ -19,12 +19,17 @@ class AppError : public std::exception {
   std::wstring message_;
 };
 
+// Ends a handler without a report: the window is closing and the handler starts nothing
+// new. Clean-up steps still run as the exception passes them.
+class HandlerStopped {};
+
 // The system's text for an error code, without the trailing line break.
 std::wstring SystemErrorText(DWORD code);
 // Raises an AppError with the system's text for GetLastError().
 [[noreturn]] void RaiseLastError();
 
-// Runs a handler; an exception it raises is shown in the error dialog.
+// Runs a handler; an exception it raises is shown in the error dialog (HandlerStopped
+// ends it quietly).
 void ReportErrors(const std::function<void()>& handler);
 
 }  // namespace platform

@@ -22,10 +22,6 @@ std::vector<std::wstring> ReadTextLines(const std::wstring& path);
 // file. Raises an AppError with the system's text on failure.
 void WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines);
 
-// Deletes a folder with everything in it: sub-folders first, files after their attributes
-// were reset. A failure does not stop the rest; the folder itself goes only when empty.
-void DeleteFolderTree(const std::wstring& path);
-
 // A folder as the file system knows it: its final path (links, short names and "\\?\"
 // spellings resolved, without the "\\?\" prefix), its identity and whether the folder named
 // is itself a link.
@@ -45,8 +41,6 @@ std::wstring FullPath(const std::wstring& path);
 unsigned long long LastWriteTime(const std::wstring& path);
 // The size of the file in bytes; 0 when it cannot be read.
 unsigned long long FileSize(const std::wstring& path);
-// The bytes of every file in the folder and below it; links to elsewhere are not followed.
-unsigned long long FolderBytes(const std::wstring& path);
 // Reads size bytes from offset into out; false when the file is shorter or cannot be read.
 bool ReadBytesAt(const std::wstring& path, unsigned long long offset, size_t size, std::string& out);
 unsigned long long Now();

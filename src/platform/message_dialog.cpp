@@ -58,8 +58,10 @@ MsgResult ShowMessageDialog(HWND owner, const std::wstring& text, MsgKind kind, 
   switch (answer) {
     case IDYES: return MsgResult::Yes;
     case IDNO: return MsgResult::No;
-    case IDCANCEL: return MsgResult::Cancel;
-    default: return MsgResult::Ok;
+    case IDOK: return MsgResult::Ok;
+    default:
+      // Cancelled, or no box at all (0): the refusing answer, never one that goes on.
+      return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "platform/utf8.h"
+#include "platform/xml_encoding.h"
 
 namespace platform {
 
@@ -224,10 +225,10 @@ std::vector<std::wstring> Segments(std::wstring_view path) {
 
 }  // namespace
 
-std::optional<XmlElement> ParseXml(std::string_view utf8) {
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  const std::wstring text = FromUtf8(utf8);
-  return XmlReader(text).Document();
+std::optional<XmlElement> ParseXml(std::string_view bytes) {
+  const std::optional<std::wstring> text = DecodeXmlBytes(bytes);
+  if (!text) return std::nullopt;
+  return XmlReader(*text).Document();
 }
 
 std::string SerializeXml(const XmlElement& root) {
@@ -238,10 +239,10 @@ std::string SerializeXml(const XmlElement& root) {
 
 SettingsDocument::SettingsDocument(std::wstring rootName) { root_.name = std::move(rootName); }
 
-bool SettingsDocument::Load(std::string_view utf8) {
+bool SettingsDocument::Load(std::string_view bytes) {
   root_.children.clear();
   root_.text.clear();
-  auto parsed = ParseXml(utf8);
+  auto parsed = ParseXml(bytes);
   if (!parsed || parsed->name != root_.name) return false;
   root_ = std::move(*parsed);
   return true;

@@ -18,9 +18,10 @@ struct XmlElement {
   XmlElement& ChildOrNew(std::wstring_view childName);
 };
 
-// Parses UTF-8 XML (with or without a byte order mark and declaration). Attributes are read
-// past and dropped. Returns nothing for text that is not well-formed.
-std::optional<XmlElement> ParseXml(std::string_view utf8);
+// Parses XML in the encoding it declares (see DecodeXmlBytes: UTF-8, UTF-16 with its byte
+// order mark, ISO-8859-1, Windows-1252). Attributes are read past and dropped. Returns
+// nothing for text that is not well-formed or not in an encoding that can be read whole.
+std::optional<XmlElement> ParseXml(std::string_view bytes);
 
 // Writes UTF-8 XML with a declaration, two blanks of indent per level and CR LF line ends.
 std::string SerializeXml(const XmlElement& root);
@@ -29,9 +30,9 @@ class SettingsDocument {
  public:
   explicit SettingsDocument(std::wstring rootName = L"Configuration");
 
-  // Replaces the content with the file text. Text that cannot be parsed or whose root has
-  // another name leaves the document empty and returns false.
-  bool Load(std::string_view utf8);
+  // Replaces the content with the file's bytes. Text that cannot be decoded or parsed, or
+  // whose root has another name, leaves the document empty and returns false.
+  bool Load(std::string_view bytes);
   std::string Save() const;
 
   // Element name for a path segment: white space and characters that may not stand in an

@@ -168,8 +168,10 @@ void ComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, index
 std::wstring ComboBox::Text() const {
   if (editable_) return Control::Text();
   const int index = ItemIndex();
-  if (index < 0) return {};
-  return Items()[static_cast<size_t>(index)];
+  const std::vector<std::wstring> items = Items();
+  // A selection outside the list (or a list that is gone) reads as no selection.
+  if (index < 0 || static_cast<size_t>(index) >= items.size()) return {};
+  return items[static_cast<size_t>(index)];
 }
 
 void ComboBox::SetText(std::wstring_view text) {

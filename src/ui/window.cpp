@@ -27,9 +27,23 @@ bool HandleHelpKey(const MSG& msg) {
   return true;
 }
 
+namespace {
+thread_local int t_handlerDepth = 0;
+thread_local Handler t_outermostReturned;
+}  // namespace
+
 void Fire(const Handler& handler) {
-  if (handler) platform::ReportErrors(handler);
+  if (!handler) return;
+  ++t_handlerDepth;
+  platform::ReportErrors(handler);
+  if (--t_handlerDepth == 0 && t_outermostReturned) {
+    const Handler action = t_outermostReturned;  // it may replace itself
+    action();
+  }
 }
+
+int HandlerDepth() { return t_handlerDepth; }
+void SetOutermostHandlerReturned(Handler action) { t_outermostReturned = std::move(action); }
 
 std::wstring Control::Text() const {
   const int length = GetWindowTextLengthW(hwnd_);

@@ -16,6 +16,11 @@ using Handler = std::function<void()>;
 
 // Runs an event handler inside the program's error boundary.
 void Fire(const Handler& handler);
+// How many handlers are running now, one inside another (a nested message loop of a wait
+// or a question runs handlers too).
+int HandlerDepth();
+// Runs each time the outermost handler has returned; one per thread.
+void SetOutermostHandlerReturned(Handler action);
 
 // Tells the top-level window that the keyboard focus moved to one of its controls.
 void NotifyFocus(HWND focused);

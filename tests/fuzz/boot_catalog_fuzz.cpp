@@ -1,5 +1,6 @@
 // Any bytes in the boot record and the sectors after it are read without a fault: the check
-// stays inside the image, and what it reports hangs together.
+// stays inside the image, every boot entry is held to the image's end, and what it reports
+// hangs together.
 #include <algorithm>
 #include <string>
 
@@ -19,9 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out = image.substr(static_cast<size_t>(offset), length);
     return true;
   };
-  const media::BootCheck check = media::CheckBootCatalog(read);
-  fuzz::Check(check.catalog || (!check.bios && !check.uefi), "a boot entry without a catalog");
+  const media::BootCheck check = media::CheckBootCatalog(read, image.size());
+  fuzz::Check(check.catalog || (!check.bios && !check.uefi && check.faults.empty()), "a boot entry without a catalog");
+  fuzz::Check(check.faults.size() <= kSector / 32, "more faults than the catalog has entries");
   const auto lines = media::BootCheckLines(check);
-  fuzz::Check(!lines.empty() && lines.size() <= 2, "the check is reported in one or two lines");
+  fuzz::Check(!lines.empty() && lines.size() <= check.faults.size() + 2, "each finding is reported in one line");
+  fuzz::Check(!media::StartsWithBiosAndUefi(check) || (lines.size() == 1 && check.faults.empty()),
+              "a bootable image is reported in one line");
   return 0;
 }

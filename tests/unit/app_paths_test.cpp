@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 TEST(AppDir, IsTheProgramFolderWithOneTrailingBackslash) {
@@ -30,13 +33,17 @@ TEST(AppDir, BlankAnywhereInThePathIsFound) {
 }
 
 TEST(AppDir, CharactersThatChangeAnUnquotedCommandLineAreFound) {
-  for (const wchar_t* path : {L"C:\\A&B\\", L"C:\\a^b\\", L"C:\\%TEMP%\\", L"C:\\a|b\\", L"C:\\a<b\\", L"C:\\a>b\\"})
-    EXPECT_TRUE(host::ContainsCommandCharacter(path)) << testing::PrintToString(path);
-  for (const wchar_t* path : {L"C:\\zhfWinMediforge\\", L"C:\\Werkzeug-(1)_\x00fc\\", L"\\\\srv\\share\\"})
+  // Each character that changes how cmd splits or runs an unquoted path, in the middle and
+  // at the end of a folder name.
+  for (const wchar_t c : std::wstring_view(L"&^%|<>(),;=!")) {
+    for (const std::wstring& path : {L"C:\\a" + std::wstring(1, c) + L"b\\", L"C:\\Tools\\x" + std::wstring(1, c) + L"\\"})
+      EXPECT_TRUE(host::ContainsCommandCharacter(path)) << testing::PrintToString(path);
+  }
+  for (const wchar_t* path : {L"C:\\zhfWinMediforge\\", L"C:\\Werkzeug-1_\x00fc.neu+alt#2@x~\\", L"\\\\srv\\share$\\"})
     EXPECT_FALSE(host::ContainsCommandCharacter(path)) << testing::PrintToString(path);
   EXPECT_STREQ(host::kCommandCharacterPathMessage,
-               L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
-               L"\"C:\\zhfWinMediforge\". Abbruch.");
+               L"Der Pfad enthält ungültige Zeichen (& ^ % | < > ( ) , ; = !). Bitte Kopieren Sie das Tool in ein "
+               L"Verzeichnis wie \"C:\\zhfWinMediforge\". Abbruch.");
 }
 
 TEST(AppDir, BlankPathMessageIsTheStoredText) {

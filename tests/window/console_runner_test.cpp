@@ -1,6 +1,7 @@
 // The console runner with real child processes: output into the log, the progress bar,
 // refusals and start failures, the wait-run and the environment the child gets.
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/error_report.h"
 #include "window/form_fixture.h"
@@ -253,6 +254,51 @@ TEST_F(ConsoleRunnerTest, CancelEndsTheChildAndWhatItStartedOnlyAfterYes) {
   for (size_t i = Log().LineCount(); i-- > 0 && tail.size() < 2;)
     if (!Log().Line(i).empty()) tail.emplace_back(Log().Line(i));
   EXPECT_EQ(tail, (std::vector<std::wstring>{L"fertig", L"Vorgang abgebrochen."}));
+}
+
+// Waits, without handling messages, until the stand-in has written its process id.
+bool PidWritten(const std::wstring& tool) {
+  for (int waited = 0; waited < 30000; waited += 20) {
+    if (testing_support::Exists(tool + L".pid")) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+TEST_F(ConsoleRunnerTest, ARunEndsWithItsProgramWhileAHelperStillHoldsThePipe) {
+  const std::wstring tool = Tool(L"7z.exe"), helper = Tool(L"helper.exe");
+  InstallStandin(helper, "pid\nsleep 30000\nout vom Helfer\\n\nexit 0\n");
+  InstallStandin(tool, "start " + testing_support::ScriptPath(helper) + "\nout fertig\\n\nexit 3\n");
+  const ULONGLONG started = GetTickCount64();
+  EXPECT_EQ(form_->RunWithOutput(tool, L""), 3u);
+  const ULONGLONG took = GetTickCount64() - started;
+  ASSERT_TRUE(PidWritten(helper));
+  EXPECT_FALSE(testing_support::StandinEnded(helper, 0)) << "the run ended while the helper holds the pipe";
+  EXPECT_EQ(Log().Lines(), (std::vector<std::wstring>{L"fertig", L""})) << "the program's last output came first";
+  EXPECT_FALSE(form_->Jobs().LastRunCancelled());
+  EXPECT_EQ(Runner().GetState(), platform::ConsoleProcess::State::Ready);
+  std::printf("[ figure ] the run ended %llu ms after its start\n", took);
+}
+
+TEST_F(ConsoleRunnerTest, AbbrechenAfterTheProgramHasEndedIsNoCancel) {
+  const std::wstring tool = Tool(L"7z.exe"), helper = Tool(L"helper.exe");
+  InstallStandin(helper, "pid\nsleep 30000\nexit 0\n");
+  InstallStandin(tool, "pid\nstart " + testing_support::ScriptPath(helper) + "\nout fertig\\n\nexit 0\n");
+  ui::Button& cancel = form_->Jobs().Log().btnCancel();
+  dialogs_.answers = {platform::MsgResult::Yes};
+  bool clicked = false;
+  // Inside the run's wait: the program ends while its end is not yet handled, then the click.
+  AfterMilliseconds(1, [&] {
+    if (!PidWritten(tool) || !testing_support::StandinEnded(tool, 30000)) return;
+    clicked = true;
+    SendMessageW(cancel.Handle(), BM_CLICK, 0, 0);
+  });
+  form_->RunWithOutput(tool, L"");
+  ASSERT_TRUE(clicked);
+  EXPECT_FALSE(form_->Jobs().LastRunCancelled());
+  for (const std::wstring& line : Log().Lines()) EXPECT_NE(line, L"Vorgang abgebrochen.");
+  ASSERT_TRUE(PidWritten(helper));
+  EXPECT_FALSE(testing_support::StandinEnded(helper, 0)) << "the helper stays in the job, as it would without a click";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/file_system.h"
+#include "platform/folder_tree.h"
 
 namespace testing_support {
 

@@ -487,3 +487,31 @@ TEST_F(ImagingTest, UpdateRepairRunsTheScriptInItsFolder) {
 }
 
 }  // namespace
+
+// ---- Closing the window while a handler runs
+
+TEST_F(ImagingTest, CloseDuringTheDownloadEndsTheHandlerWithoutQuestionOrCapture) {
+  MakeFolders(dir_ + L"Tools\\GetWaikTools");
+  InstallStandin(Downloader(), "sleep 1500\nmkdir ADK_6\\amd64\\Dism\ncopyself ADK_6\\amd64\\Dism\\dism.exe\n");
+  const std::wstring target = dir_ + L"WIM\\Captured.wim";
+  WriteFileBytes(target, "earlier image");
+  SetText(L"edtWIMFile", target);
+  HWND window = form_->Handle();
+  // A real question box runs a message loop of its own, which takes a posted close too.
+  bool quitSeen = false;
+  dialogs_.onMessage = [&quitSeen] { quitSeen = testing_support::Pump() || quitSeen; };
+  dialogs_.answers = {MsgResult::Yes};
+  testing_support::WhenTrue([this] { return !ReadRecords(Downloader()).empty(); },
+                            [window] { PostMessageW(window, WM_CLOSE, 0, 0); });
+  SendMessageW(Get<ui::Control>(L"btnWimCapture").Handle(), BM_CLICK, 0, 0);
+
+  ASSERT_TRUE(IsWindow(window)) << "nothing is destroyed under the handler";
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{imaging::kAskDownload}) << "no overwrite question";
+  EXPECT_EQ(form_->StatusBar().Text(), L"Das Programm wird nach dem Ende des Vorgangs beendet.") << "no capture start";
+  EXPECT_TRUE(ReadRecords(DismFolder(true) + L"dism.exe").empty());
+  EXPECT_TRUE(testing_support::Pump() || quitSeen) << "the program ends once the handler has returned";
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(ReadRecords(DismFolder(true) + L"dism.exe").empty());
+  EXPECT_EQ(ReadFileBytes(target), "earlier image");
+  EXPECT_TRUE(Exists(SettingsPath()));
+}

@@ -202,6 +202,13 @@ TEST_F(IsoBuildTest, TheNewImageIsCheckedForBiosAndUefi) {
        {L"Prüfung: Kein Boot-Eintrag für BIOS."},
        L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
       {"plain.iso", {L"Prüfung: Kein Boot-Katalog."}, L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+      // Entries that point where they must not; each is named with its place (the figures are
+      // checked where the images are read directly).
+      {"cut-after-catalog.iso",
+       {L"Prüfung: Der Boot-Eintrag für BIOS zeigt auf Sektor ", L"Prüfung: Der Boot-Eintrag für UEFI zeigt auf Sektor "},
+       L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
+      {"uefi-no-boot-sector.iso", {L"Prüfung: Der Boot-Eintrag für UEFI zeigt auf Sektor "},
+       L"Fehler: Windows.iso ist nicht startfähig. Details im Log."},
   };
   ui::LogView& log = form_->Jobs().Log().Memo1();
   for (const auto& c : cases) {
@@ -211,8 +218,11 @@ TEST_F(IsoBuildTest, TheNewImageIsCheckedForBiosAndUefi) {
     Click(L"btnISO");
     EXPECT_EQ(Status(), c.status);
     ASSERT_GE(log.LineCount(), c.lines.size());
-    for (size_t i = 0; i < c.lines.size(); ++i)
-      EXPECT_EQ(log.Line(log.LineCount() - c.lines.size() + i), c.lines[i]);
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const std::wstring line(log.Line(log.LineCount() - c.lines.size() + i));
+      if (c.lines[i].back() == L' ') EXPECT_EQ(line.substr(0, c.lines[i].size()), c.lines[i]);  // what follows: the place
+      else EXPECT_EQ(line, c.lines[i]);
+    }
   }
 }
 

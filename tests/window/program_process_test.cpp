@@ -50,16 +50,24 @@ BOOL CALLBACK CollectTexts(HWND hwnd, LPARAM param) {
 using ProgramProcessTest = FormTest;
 
 TEST_F(ProgramProcessTest, UnusableProgramFolderShowsTheGermanErrorBoxAndTheProgramEndsByItself) {
+  constexpr const wchar_t* kRefused =
+      L"Der Pfad enthält ungültige Zeichen (& ^ % | < > ( ) , ; = !). Bitte Kopieren Sie das Tool in ein Verzeichnis "
+      L"wie \"C:\\zhfWinMediforge\". Abbruch.";
   const struct {
     const wchar_t* folder;
     const wchar_t* message;
   } cases[] = {
       {L"My Tools", L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
                     L"\"C:\\zhfWinMediforge\". Abbruch."},
-      {L"A&B", L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
-               L"\"C:\\zhfWinMediforge\". Abbruch."},
-      {L"100%", L"Der Pfad enthält ungültige Zeichen (& ^ % | < >). Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
-                L"\"C:\\zhfWinMediforge\". Abbruch."},
+      {L"A&B", kRefused},
+      {L"100%", kRefused},
+      {L"a^b", kRefused},
+      {L"a(b", kRefused},
+      {L"a)b", kRefused},
+      {L"a,b", kRefused},
+      {L"a;b", kRefused},
+      {L"a=b", kRefused},
+      {L"a!b", kRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.folder));

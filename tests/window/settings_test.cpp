@@ -274,4 +274,95 @@ TEST_F(SettingsTest, NothingIsWrittenBeforeTheEndOfTheRun) {
   EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 2);
 }
 
+// The same settings in every encoding a file may declare: the letters come back as they
+// were written, and the next save writes them as UTF-8.
+std::string Utf16Bytes(const std::wstring& text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (wchar_t c : text) {
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+TEST_F(SettingsTest, SettingsInEveryReadableEncodingKeepTheirLetters) {
+  // "Übung – 5 €" holds letters that exist in both 8-bit encodings, except the dash and the
+  // euro sign, which only Windows-1252 has.
+  const std::wstring body = L"<Configuration><Form1><edtName_Text>%s</edtName_Text>"
+                            L"<RadioButton_Checked>3</RadioButton_Checked></Form1></Configuration>";
+  auto document = [&body](const std::wstring& declaration, const std::wstring& name) {
+    std::wstring text = declaration + body;
+    text.replace(text.find(L"%s"), 2, name);
+    return text;
+  };
+  auto latin1 = [](const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+  };
+  const std::wstring umlauts = L"Übung Größe ß", euro = L"Übung \x2013 5 \x20AC";
+  std::string windows1252 = latin1(document(L"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", L"Übung ~ 5 ~"));
+  windows1252[windows1252.find('~')] = '\x96';
+  windows1252[windows1252.find('~')] = '\x80';
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::wstring value;
+  } cases[] = {
+      {"UTF-8 without a declaration", platform::ToUtf8(document(L"", umlauts)), umlauts},
+      {"UTF-8 with a byte order mark",
+       "\xEF\xBB\xBF" + platform::ToUtf8(document(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", umlauts)), umlauts},
+      {"UTF-16 little endian",
+       Utf16Bytes(document(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", euro), false),
+       euro},
+      {"UTF-16 big endian", Utf16Bytes(document(L"<?xml version='1.0' encoding='UTF-16'?>", euro), true), euro},
+      {"ISO-8859-1", latin1(document(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", umlauts)), umlauts},
+      {"ISO-8859-1 by another name", latin1(document(L"<?xml version=\"1.0\" encoding=\"latin1\" ?>", umlauts)),
+       umlauts},
+      {"Windows-1252", windows1252, euro},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW((SettingsPath() + L".bak").c_str());
+    WriteFileBytes(SettingsPath(), c.bytes);
+    MakeForm();
+    ShowForm();
+    EXPECT_EQ(Get<ui::Control>(L"edtName").Text(), c.value);
+    EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton3").Checked());
+    CloseForm();
+    EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".bak")) << "a usable file needs no copy";
+    const std::string saved = ReadFileBytes(SettingsPath());
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_EQ(Load(SettingsPath()).ReadString(L"Form1\\edtName_Text", L""), c.value);
+  }
+}
+
+TEST_F(SettingsTest, SettingsWhoseBytesDoNotFitTheirEncodingAreKeptAsBak) {
+  const std::string body = "<Configuration><Form1><RadioButton_Checked>3</RadioButton_Checked>"
+                           "<edtName_Text>\xDC"  "bung</edtName_Text></Form1></Configuration>";
+  const std::string cases[] = {
+      body,                                                                       // "Ü" in Latin-1, read as UTF-8
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body,                        // the same, declared
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>" + body,                  // an encoding not read here
+      "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + body,
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body + "<!--\x81-->",  // undefined in 1252
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body,       // mark and declaration differ
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body,                       // UTF-16 without its mark
+      Utf16Bytes(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Configuration/>", false),
+      "<?xml version=\"1.0\" encoding=ISO-8859-1?>" + body,                       // a broken declaration
+  };
+  const std::wstring backup = SettingsPath() + L".bak";
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.substr(0, 60));
+    DeleteFileW(backup.c_str());
+    WriteFileBytes(SettingsPath(), bytes);
+    MakeForm();
+    ShowForm();
+    EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked()) << "the defaults, not half-read values";
+    CloseForm();
+    EXPECT_TRUE(ReadFileBytes(backup) == bytes) << "the file is kept as it was";
+    EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
+  }
+}
+
 }  // namespace

@@ -1,4 +1,7 @@
 // Page "1. Vorbereitungen" with stand-in 7-Zip and a CD drive of the test prefix.
+#include <functional>
+
+#include "media/delete_guard.h"
 #include "media/media_commands.h"
 #include "window/media_fixture.h"
 
@@ -359,6 +362,62 @@ TEST_F(SourcePageTest, CarelessTargetsAreRefusedBeforeAnythingHappens) {
   EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
   EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe")) << "nothing of the program folder was deleted";
   EXPECT_TRUE(Exists(dir_ + L"sources\\boot.wim"));
+}
+
+// Another user who may write into the target's parent changes what lies there between
+// the guard's check and the delete. Of the links, Wine makes only those of the Linux file
+// system (no junctions, no symbolic links of its own); hard links to files it makes itself.
+TEST_F(SourcePageTest, TheDeleteStaysWithTheFolderTheGuardJudged) {
+  InstallStandin(Tool(L"7z.exe"), "exit 0\n");
+  UseIso();
+  const std::wstring victim = dir_ + L"victim", moved = dir_ + L"Files-moved";
+  const struct {
+    const char* name;
+    std::function<bool()> change;  // what happens between check and delete
+    bool refused;
+  } cases[] = {
+      {"the target swapped for a link to another folder",
+       [&] { return MoveFileW(target_.c_str(), moved.c_str()) && MakeFolderLink(target_, victim); }, true},
+      {"a folder inside the target swapped for a link to another folder",
+       [&] {
+         return MoveFileW((target_ + L"\\sources").c_str(), (moved).c_str()) &&
+                MakeFolderLink(target_ + L"\\sources", victim);
+       },
+       false},
+      {"a file inside the target that is a hard link to a file elsewhere",
+       [&] { return CreateHardLinkW((target_ + L"\\linked.txt").c_str(), (victim + L"\\keep.txt").c_str(), nullptr); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeInstallationFiles(target_);
+    CreateDirectoryW(victim.c_str(), nullptr);
+    WriteFileBytes(victim + L"\\keep.txt", "keep");
+    bool changed = false;
+    media::SetBetweenCheckAndDeleteForTesting([&] { changed = c.change(); });
+    dialogs_.messages.clear();
+    dialogs_.answers = {platform::MsgResult::Yes};
+    Click(L"btnStart");
+    media::SetBetweenCheckAndDeleteForTesting(nullptr);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(ReadFileBytes(victim + L"\\keep.txt"), "keep") << "what a link points to is never deleted";
+    if (c.refused) {
+      EXPECT_EQ(MessageTexts(), (std::vector<std::wstring>{media::kAskDeleteTarget, media::kBadTargetFolder}));
+      EXPECT_EQ(ReadFileBytes(moved + L"\\sources\\boot.wim"), "boot") << "nothing deleted";
+      EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty()) << "and nothing unpacked";
+    } else {
+      EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{media::kAskDeleteTarget});
+      EXPECT_FALSE(Exists(target_ + L"\\linked.txt"));
+      EXPECT_FALSE(Exists(target_ + L"\\sources\\boot.wim"));
+    }
+    // Wine cannot remove a link of the Linux file system itself; the links go here.
+    RemoveFolderLink(target_ + L"\\sources");
+    RemoveFolderLink(target_);
+    testing_support::DeleteTree(target_);
+    testing_support::DeleteTree(moved);
+    testing_support::DeleteTree(victim);
+    InstallStandin(Tool(L"7z.exe"), "exit 0\n");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// Walks of a whole folder tree through open handles, without recursion, so neither the
+// depth of the tree nor the length of its paths is limited: its size, and its deletion.
+#include <atomic>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// The bytes of every file in the folder and below it; links are not followed. A walk
+// that sees stop set ends early, with what it had counted.
+unsigned long long FolderBytes(const std::wstring& path, const std::atomic<bool>* stop = nullptr);
+
+// Deletes the folder that was judged, with everything in it. The folder is opened once,
+// without following a link, and must be that very folder (same identity); every entry is
+// opened relative to its folder's open handle, without following a link, and must be the
+// entry the folder's listing showed. A link is deleted as a link, never what it points
+// to; where the system cannot do that, the link stays. False when the folder is not the
+// one judged: then nothing is deleted. A failure inside does not stop the rest; the
+// folder itself goes only when it is empty.
+bool DeleteFolderTree(const ResolvedFolder& judged);
+// The same for a folder named by its path; a link is not deleted through.
+void DeleteFolderTree(const std::wstring& path);
+
+}  // namespace platform
