@@ -5,6 +5,13 @@
 
 namespace testing_support {
 
+// A path the build gave with forward slashes (an ASCII path below Z:), as Windows writes it.
+inline std::wstring WindowsPath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return std::wstring(path.begin(), path.end());
+}
+
 class MediaTest : public FormTest {
  protected:
   void SetUp() override {

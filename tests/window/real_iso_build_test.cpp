@@ -10,19 +10,14 @@ namespace {
 
 using testing_support::Exists;
 using testing_support::MediaTest;
+using testing_support::WindowsPath;
 using testing_support::WriteFileBytes;
-
-std::wstring Windows(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return std::wstring(path.begin(), path.end());
-}
 
 class RealIsoBuildTest : public MediaTest {
  protected:
   void SetUp() override {
     MediaTest::SetUp();
-    ASSERT_TRUE(CopyFileW(Windows(MEDIFORGE_ISO_WRITER).c_str(), Tool(L"mkisofs.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(WindowsPath(MEDIFORGE_ISO_WRITER).c_str(), Tool(L"mkisofs.exe").c_str(), FALSE));
     source_ = dir_ + L"Quelle mit Ümlaut";
     isoFolder_ = dir_ + L"ISO";
     MakeInstallationFiles(source_);

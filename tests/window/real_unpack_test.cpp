@@ -8,13 +8,8 @@
 namespace {
 
 using testing_support::MediaTest;
+using testing_support::WindowsPath;
 using testing_support::ReadFileBytes;
-
-std::wstring Windows(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return std::wstring(path.begin(), path.end());
-}
 
 // Every file below the folder, by its path relative to it, with its bytes; folders as "/".
 void Collect(const std::wstring& root, const std::wstring& relative, std::map<std::wstring, std::string>& out) {
@@ -42,13 +37,13 @@ class RealUnpackTest : public MediaTest {
   void SetUp() override {
     MediaTest::SetUp();
     for (const wchar_t* file : {L"7z.exe", L"7z.dll"})
-      ASSERT_TRUE(CopyFileW((Windows(MEDIFORGE_REAL_7ZIP) + file).c_str(), Tool(file).c_str(), FALSE))
+      ASSERT_TRUE(CopyFileW((WindowsPath(MEDIFORGE_REAL_7ZIP) + file).c_str(), Tool(file).c_str(), FALSE))
           << "7-Zip is fetched by scripts/test.sh";
     target_ = dir_ + L"Files";
   }
   void Unpack(const char* image) {
     ChooseSource(2);
-    SetText(L"edtISOFolder", Windows(std::string(MEDIFORGE_ISO_IMAGES) + image));
+    SetText(L"edtISOFolder", WindowsPath(std::string(MEDIFORGE_ISO_IMAGES) + image));
     SetText(L"edtTargetDirFiles", target_);
     Click(L"btnStart");
   }
@@ -66,7 +61,7 @@ TEST_F(RealUnpackTest, AnImageWithUmlautsAndADeepPathComesOutByteForByte) {
   EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
   EXPECT_TRUE(LogHas(L"Everything is Ok"));
   std::map<std::wstring, std::string> source, unpacked;
-  Collect(Windows(std::string(MEDIFORGE_ISO_IMAGES) + "umlaut-tree") + L"\\", L"", source);
+  Collect(WindowsPath(std::string(MEDIFORGE_ISO_IMAGES) + "umlaut-tree") + L"\\", L"", source);
   Collect(target_ + L"\\", L"", unpacked);
   ASSERT_EQ(source.size(), 9u) << "the tree the image was made from";
   EXPECT_TRUE(source == unpacked);
