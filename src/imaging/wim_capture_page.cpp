@@ -69,7 +69,8 @@ void WimCapturePage::btnWimCaptureClick() {
   const std::wstring rawTarget = wimFile_->Text();
   if (rawTarget.empty()) return Fail(EmptyFieldMessage(L"Ziel-Wim"));
   if (rawTarget.find(L'"') != std::wstring::npos) return Fail(QuoteInFieldMessage(L"Ziel-Wim"));
-  const std::wstring target = TrimBlanks(rawTarget);
+  // Full, once: the check and DISM, which runs elevated in a folder of its own, mean one file.
+  const std::wstring target = platform::UserPath(TrimBlanks(rawTarget));
   if (platform::FileExists(target)) {
     const platform::MsgResult answer = host_.ShowMessage(OverwriteQuestion(rawTarget), platform::MsgKind::Confirmation,
                                                          platform::MsgButtons::OkCancel);

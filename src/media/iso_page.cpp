@@ -57,15 +57,16 @@ bool IsoPage::CheckPreparedFiles(int choice) {
 }
 
 void IsoPage::btnISOClick() {
-  const std::wstring isoFolder = isoFolder_->Text();
+  // Both folders full, once: the tools run in the ISO folder.
+  const std::wstring isoFolder = platform::UserPath(isoFolder_->Text());
+  const std::wstring filesFolder = host_.InstallationFilesFolder();
   // A quotation mark would end a quoted path on the tools' command lines.
-  if (ContainsQuote(host_.InstallationFilesFolder()) || ContainsQuote(isoFolder)) {
+  if (ContainsQuote(filesFolder) || ContainsQuote(isoFolder)) {
     host_.ShowError(kBadTargetFolder);
     return;
   }
   const int choice = eiCfgChoice_->ItemIndex();
   if (!CheckPreparedFiles(choice)) return;
-  const std::wstring filesFolder = host_.InstallationFilesFolder();
   ApplyEiCfgChoice(host_, choice, MediumEiCfgPath(filesFolder));
   if (!platform::FileExists(MkisofsPath(host_.AppDir()))) {
     host_.ShowError(MkisofsMissingMessage(host_.AppDir()));
@@ -141,7 +142,7 @@ bool IsoPage::CheckImage(const std::wstring& image, const std::wstring& filesFol
 }
 
 void IsoPage::btnOpenInExplClick() {
-  const std::wstring isoFolder = isoFolder_->Text();
+  const std::wstring isoFolder = platform::UserPath(isoFolder_->Text());
   if (ContainsQuote(isoFolder)) {  // it goes between quotation marks on Explorer's command line
     host_.ShowError(kBadTargetFolder);
     return;

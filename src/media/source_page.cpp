@@ -67,13 +67,14 @@ void SourcePage::RadioButton2Click() { EnableCopy(true); }
 void SourcePage::RadioButton3Click() { EnableCopy(false); }
 
 std::wstring SourcePage::InstallationFilesFolder() {
-  return folderSource_->Checked() ? sourceFolder_->Text() : targetFolder_->Text();
+  // Full, so that the tools find it from whatever folder they run in.
+  return platform::UserPath(folderSource_->Checked() ? sourceFolder_->Text() : targetFolder_->Text());
 }
 
-bool SourcePage::TargetUsable(const std::wstring& target) {
+bool SourcePage::TargetUsable(const std::wstring& target, const std::wstring& isoFile) {
   // An empty field would make every path relative to the current drive, and a quotation
   // mark would end a quoted path on 7-Zip's command line.
-  if (TrimmedEmpty(target) || ContainsQuote(target) || (isoSource_->Checked() && ContainsQuote(isoFile_->Text()))) {
+  if (TrimmedEmpty(target) || ContainsQuote(target) || (isoSource_->Checked() && ContainsQuote(isoFile))) {
     host_.ShowError(kBadTargetFolder);
     return false;
   }
@@ -101,16 +102,17 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
 }
 
 void SourcePage::btnStartClick() {
-  const std::wstring target = targetFolder_->Text();
-  if (!TargetUsable(target)) return;
+  // The typed folders, made full once: 7-Zip runs in the folder of the runner's last run.
+  const std::wstring target = platform::UserPath(targetFolder_->Text());
+  const std::wstring isoFile = platform::UserPath(isoFile_->Text());
+  if (!TargetUsable(target, isoFile)) return;
   if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) != Answer::Deleted) return;
-  PrepareFiles();
+  PrepareFiles(target, isoFile);
 }
 
-void SourcePage::PrepareFiles() {
-  const std::wstring target = targetFolder_->Text();
+void SourcePage::PrepareFiles(const std::wstring& target, const std::wstring& isoFile) {
   if (dvdSource_->Checked()) CopyDvd(target);
-  else if (isoSource_->Checked()) UnpackIso(target);
+  else if (isoSource_->Checked()) UnpackIso(target, isoFile);
   // A folder source is used where it is.
 }
 
@@ -129,8 +131,7 @@ void SourcePage::CopyDvd(const std::wstring& target) {
   if (host_.ShellCopy(root + L"\\*", target)) host_.SetStatus(kCopyDone);
 }
 
-void SourcePage::UnpackIso(const std::wstring& target) {
-  const std::wstring isoFile = isoFile_->Text();
+void SourcePage::UnpackIso(const std::wstring& target, const std::wstring& isoFile) {
   if (!platform::FileExists(isoFile)) {
     host_.ShowError(kIsoFileMissing);
     return;

@@ -14,16 +14,16 @@ class SourcePage {
   void RadioButton3Click();
   void btnStartClick();
   // Copies the DVD or unpacks the ISO file into the target folder; nothing for a folder.
-  void PrepareFiles();
+  void PrepareFiles(const std::wstring& target, const std::wstring& isoFile);
 
   std::wstring InstallationFilesFolder();
 
  private:
   void EnableCopy(bool enabled);
   void CopyDvd(const std::wstring& target);
-  void UnpackIso(const std::wstring& target);
+  void UnpackIso(const std::wstring& target, const std::wstring& isoFile);
   // Refuses a target folder the copy must not use (message shown); true when it is usable.
-  bool TargetUsable(const std::wstring& target);
+  bool TargetUsable(const std::wstring& target, const std::wstring& isoFile);
   // Asks whether to delete the installation files already in the target; deletes on Yes
   // unless the folder is one that must never be emptied.
   enum class Answer { Deleted, Declined, Refused };

@@ -138,6 +138,11 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+std::wstring UserPath(const std::wstring& text) {
+  if (text.find_first_not_of(L" \t") == std::wstring::npos) return text;
+  return FullPath(text);
+}
+
 unsigned long long LastWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;

@@ -37,6 +37,10 @@ std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path);
 
 // The full form of a path as Windows resolves it (relative to the current folder).
 std::wstring FullPath(const std::wstring& path);
+// A path the user typed, made full once so that it names the same place for every check
+// and on every command line, whatever folder a tool runs in. Empty or blank text stays as
+// it is, for the checks that refuse it.
+std::wstring UserPath(const std::wstring& text);
 // Last write time in 100-ns units since 1601, or 0 when the file does not exist.
 unsigned long long LastWriteTime(const std::wstring& path);
 // The size of the file in bytes; 0 when it cannot be read.

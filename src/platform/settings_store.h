@@ -3,6 +3,7 @@
 // A file that is there but cannot be read is never written over; one that cannot be used
 // is kept as a ".bak" copy before the new file takes its place.
 #include <string>
+#include <string_view>
 
 #include "platform/settings_document.h"
 
@@ -17,7 +18,8 @@ class SettingsStore {
   static constexpr unsigned long long kMaxFileSize = 1024 * 1024;
 
   // Reads the file if it exists. A missing file, one that cannot be read and one that does
-  // not parse all leave the store empty.
+  // not parse all leave the store empty. Temporary files that earlier saves left behind,
+  // and that no running program is writing, are removed first.
   void SetFileName(const std::wstring& path);
   const std::wstring& FileName() const { return path_; }
   Found WhatWasFound() const { return found_; }
@@ -26,6 +28,11 @@ class SettingsStore {
   // read at the start, or its copy could not be made).
   bool Flush() const;
   static std::wstring BackupName(const std::wstring& path) { return path + L".bak"; }
+  // Where the copy goes when ".bak" cannot take it: ".bak1" to ".bak9", in this order.
+  static constexpr int kMoreBackups = 9;
+  // Whether fileName is one of the temporary files a save of settingsName writes
+  // ("<name>.<process id>-<n>.new"); pid is the writer's process id.
+  static bool IsTemporaryName(std::wstring_view fileName, std::wstring_view settingsName, unsigned long& pid);
 
  private:
   std::wstring path_;

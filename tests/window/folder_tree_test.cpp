@@ -121,10 +121,10 @@ TEST_F(FolderTreeTest, TheWindowAnswersWhileTheUnpackTargetHoldsAHundredThousand
                             dir_ + L"made"));
   const std::wstring iso = dir_ + L"win10.iso";
   WriteFileBytes(iso, std::string(3000000, 'i'));
-  std::string script;
+  std::string script = "out entpacke\\n\n";
   for (int i = 0; i < 6; ++i)
     script += "bigfile " + testing_support::ScriptPath(target) + "\\neu" + std::to_string(i) + ".bin 400000\nsleep 600\n";
-  InstallStandin(Tool(L"7z.exe"), script + "exit 0\n");
+  InstallStandin(Tool(L"7z.exe"), script + "out fertig\\n\nexit 0\n");
   ChooseSource(2);
   SetText(L"edtISOFolder", iso);
   SetText(L"edtTargetDirFiles", target);
@@ -132,14 +132,28 @@ TEST_F(FolderTreeTest, TheWindowAnswersWhileTheUnpackTargetHoldsAHundredThousand
   // Another thread sends the window a message again and again and times each answer.
   HWND window = form_->Handle();
   std::atomic<bool> done{false};
-  std::atomic<unsigned long long> slowest{0}, answers{0};
+  std::atomic<unsigned long long> slowest{0}, slowestWhileUnpacking{0}, answers{0}, answersWhileUnpacking{0};
+  // The stand-in's first and last lines mark the time its unpacking runs.
+  std::atomic<bool> unpacking{false};
+  platform::ConsoleProcess& runner = form_->Jobs().JvCreateProcess1();
+  const auto original = runner.onRead;
+  runner.onRead = [&unpacking, original](const std::wstring& text, bool newLine) {
+    original(text, newLine);
+    if (text == L"entpacke") unpacking = true;
+    if (text == L"fertig") unpacking = false;
+  };
   std::thread prober([&] {
     while (!done) {
       const ULONGLONG sent = GetTickCount64();
       DWORD_PTR result = 0;
       SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+      const bool during = unpacking;
       const unsigned long long took = GetTickCount64() - sent;
       if (took > slowest) slowest = took;
+      if (during && unpacking) {
+        ++answersWhileUnpacking;
+        if (took > slowestWhileUnpacking) slowestWhileUnpacking = took;
+      }
       ++answers;
       Sleep(10);
     }
@@ -164,10 +178,12 @@ TEST_F(FolderTreeTest, TheWindowAnswersWhileTheUnpackTargetHoldsAHundredThousand
   const int highest = watch->highest;
   EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
   EXPECT_GT(highest, 0) << "the folder was summed during the unpack, and the bar followed it";
-  EXPECT_GT(answers.load(), 20u);
+  EXPECT_GT(answersWhileUnpacking.load(), 20u) << "the window was asked throughout the unpack";
   EXPECT_TRUE(RunLinuxShell("rm -rf '" + unixTarget + "' && touch '" + UnixPath(dir_) + "removed'", dir_ + L"removed"));
-  std::printf("[ figure ] slowest answer to a sent message during the unpack: %llu ms (%llu answers)\n",
-              slowest.load(), answers.load());
+  runner.onRead = original;
+  std::printf("[ figure ] slowest answer to a sent message: %llu ms while 7-Zip unpacked, %llu ms in the whole "
+              "handler (%llu answers)\n",
+              slowestWhileUnpacking.load(), slowest.load(), answers.load());
 }
 
 }  // namespace

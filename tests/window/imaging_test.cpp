@@ -486,7 +486,6 @@ TEST_F(ImagingTest, UpdateRepairRunsTheScriptInItsFolder) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-}  // namespace
 
 // ---- Closing the window while a handler runs
 
@@ -515,3 +514,21 @@ TEST_F(ImagingTest, CloseDuringTheDownloadEndsTheHandlerWithoutQuestionOrCapture
   EXPECT_EQ(ReadFileBytes(target), "earlier image");
   EXPECT_TRUE(Exists(SettingsPath()));
 }
+
+TEST_F(WimCaptureTest, ARelativeTargetIsCheckedAndPassedAsOneFullPath) {
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+  WriteFileBytes(dir_ + L"WIM\\alt.wim", "earlier image");
+  SetText(L"edtWIMFile", L"WIM\\alt.wim");
+  dialogs_.answers = {MsgResult::Ok};
+  Click(L"btnWimCapture");
+  SetCurrentDirectoryW(before);
+  ASSERT_EQ(MessageTexts(), std::vector<std::wstring>{imaging::OverwriteQuestion(L"WIM\\alt.wim")})
+      << "the existing file was found; the question shows the text as typed";
+  ASSERT_TRUE(WaitForRecords(DismFolder(true) + L"dism.exe", 1));
+  const std::wstring command = ReadRecords(DismFolder(true) + L"dism.exe")[0].commandLine;
+  EXPECT_NE(command.find(L"/imagefile:\"" + dir_ + L"WIM\\alt.wim\""), std::wstring::npos) << command;
+}
+
+}  // namespace

@@ -308,4 +308,28 @@ TEST_F(IsoBuildTest, ExplorerShowsTheIsoFolder) {
   EXPECT_EQ(calls[1].parameters, L"/e,/ select,\"\"");
 }
 
+// Folders typed relative to the program's current folder mean the same folders for the
+// checks, for the tools (which run in the ISO folder) and for the image check.
+TEST_F(IsoBuildTest, RelativeFoldersAreMadeFullOnceForChecksAndCommandLines) {
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+  SetText(L"edtFileFolder", L"Win10");
+  SetText(L"edtTargetDirISO", L"Abbild\\neu");
+  Click(L"btnISO");
+  SetCurrentDirectoryW(before);
+  EXPECT_EQ(Status(), L"ISO fertig.");
+  const auto toupper = ReadRecords(Tool(L"toupper.exe"));
+  const auto mkisofs = ReadRecords(Tool(L"mkisofs.exe"));
+  ASSERT_EQ(toupper.size(), 1u);
+  ASSERT_EQ(mkisofs.size(), 1u);
+  EXPECT_EQ(toupper[0].commandLine, dir_ + L"Tools\\toupper.exe -i -l -v -r \"" + source_ + L"\\*\"");
+  EXPECT_EQ(mkisofs[0].commandLine, dir_ + L"Tools\\mkisofs.exe" + media::kOptionStringA + L"\"" + dir_ +
+                                        L"Abbild\\neu\\Windows.iso\" \"" + source_ + L"\"");
+  EXPECT_EQ(mkisofs[0].folder, dir_ + L"Abbild\\neu");
+  EXPECT_TRUE(Exists(dir_ + L"Abbild\\neu\\Windows.iso"));
+  EXPECT_EQ(Get<ui::Control>(L"edtFileFolder").Text(), L"Win10") << "the fields keep their text";
+  EXPECT_EQ(Get<ui::Control>(L"edtTargetDirISO").Text(), L"Abbild\\neu");
+}
+
 }  // namespace

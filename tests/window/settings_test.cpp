@@ -4,6 +4,7 @@
 #include "platform/settings_document.h"
 #include "platform/utf8.h"
 #include "window/form_fixture.h"
+#include "window/standin_support.h"
 
 namespace {
 
@@ -363,6 +364,81 @@ TEST_F(SettingsTest, SettingsWhoseBytesDoNotFitTheirEncodingAreKeptAsBak) {
     EXPECT_TRUE(ReadFileBytes(backup) == bytes) << "the file is kept as it was";
     EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
   }
+}
+
+TEST_F(SettingsTest, WhereTheBakCannotBeMadeANumberedCopyIsMade) {
+  const std::string unusable = "kein XML";
+  const std::wstring bak = SettingsPath() + L".bak";
+  auto numbered = [&bak](int n) { return bak + std::to_wstring(n); };
+  const struct {
+    const char* name;
+    std::vector<std::wstring> folders;  // folders in the way
+    std::vector<std::wstring> older;    // numbered copies of earlier runs, never written over
+    std::wstring copy;                  // where the file is kept; empty: nowhere, so it stays
+  } cases[] = {
+      {"nothing in the way", {}, {}, bak},
+      {"a folder named .bak", {bak}, {}, numbered(1)},
+      {"folders .bak and .bak1, an older .bak2", {bak, numbered(1)}, {numbered(2)}, numbered(3)},
+      {"every name taken",
+       {bak, numbered(1), numbered(2), numbered(3), numbered(4)},
+       {numbered(5), numbered(6), numbered(7), numbered(8), numbered(9)},
+       L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::wstring& f : c.folders) ASSERT_TRUE(CreateDirectoryW(f.c_str(), nullptr));
+    for (const std::wstring& f : c.older) WriteFileBytes(f, "an older copy");
+    WriteFileBytes(SettingsPath(), unusable);
+    MakeForm();
+    ShowForm();
+    CloseForm();
+    if (c.copy.empty()) {
+      EXPECT_TRUE(ReadFileBytes(SettingsPath()) == unusable) << "not written over without a copy";
+    } else {
+      EXPECT_TRUE(ReadFileBytes(c.copy) == unusable);
+      EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
+    }
+    for (const std::wstring& f : c.older) EXPECT_TRUE(ReadFileBytes(f) == "an older copy");
+    for (const std::wstring& f : c.folders) EXPECT_TRUE(RemoveDirectoryW(f.c_str()));
+    DeleteFileW(bak.c_str());
+    for (int n = 1; n <= 9; ++n) DeleteFileW(numbered(n).c_str());
+  }
+}
+
+TEST_F(SettingsTest, TemporaryFilesOfEndedSavesAreRemovedAtStart) {
+  // A running program of another process id: a stand-in that waits.
+  const std::wstring waiter = dir_ + L"Tools\\waiter.exe";
+  testing_support::InstallStandin(waiter, "pid\nsleep 60000\n");
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + waiter + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const std::wstring own = std::to_wstring(GetCurrentProcessId()), running = std::to_wstring(pi.dwProcessId);
+  const std::wstring base = SettingsPath() + L".";
+  const struct {
+    std::wstring name;
+    bool removed;
+  } cases[] = {
+      {base + L"4000000000-17.new", true},              // its writer has ended
+      {base + own + L"-3.new", true},                   // this program's own, from before
+      {base + running + L"-5.new", false},              // its writer still runs
+      {base + own + L"-4.new", false},                  // held open below, as while being written
+      {SettingsPath() + L".new", false},                // not a name a save writes
+      {base + L"12-x.new", false},
+      {dir_ + L"Tools\\other.xml.12-3.new", false},
+  };
+  for (const auto& c : cases) WriteFileBytes(c.name, "left over");
+  HANDLE held = CreateFileW((base + own + L"-4.new").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  MakeForm();
+  CloseHandle(held);
+  TerminateProcess(pi.hProcess, 0);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (const auto& c : cases) EXPECT_NE(testing_support::Exists(c.name), c.removed) << testing::PrintToString(c.name);
+  ShowForm();
+  CloseForm();
+  for (const auto& c : cases) DeleteFileW(c.name.c_str());
 }
 
 }  // namespace

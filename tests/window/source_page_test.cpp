@@ -420,4 +420,29 @@ TEST_F(SourcePageTest, TheDeleteStaysWithTheFolderTheGuardJudged) {
   }
 }
 
+// 7-Zip runs in the folder of the runner's previous run: typed relative folders reach it
+// made full, as the checks saw them.
+TEST_F(SourcePageTest, RelativeTargetAndIsoFileReachSevenZipAsFullPaths) {
+  const std::wstring elsewhere = dir_ + L"ISO";
+  InstallStandin(Tool(L"7z.exe"), "exit 0\n");
+  form_->RunWithOutput(Tool(L"7z.exe"), elsewhere);  // an earlier run in another folder
+  InstallStandin(Tool(L"7z.exe"), "mkdir Files\\\\sources\nfile Files\\\\sources\\\\boot.wim\nexit 0\n");
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+  MakeInstallationFiles(target_);  // there already: the question, then the delete
+  ChooseSource(2);
+  SetText(L"edtISOFolder", L"win10.iso");
+  SetText(L"edtTargetDirFiles", L"Files");
+  dialogs_.answers = {platform::MsgResult::Yes};
+  Click(L"btnStart");
+  SetCurrentDirectoryW(before);
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{media::kAskDeleteTarget});
+  const auto records = ReadRecords(Tool(L"7z.exe"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].commandLine, dir_ + L"Tools\\7z.exe x -y \"" + iso_ + L"\" -o\"" + target_ + L"\"");
+  EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
+  EXPECT_EQ(Get<ui::Control>(L"edtTargetDirFiles").Text(), L"Files") << "the field keeps its text";
+}
+
 }  // namespace
