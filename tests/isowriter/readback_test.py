@@ -257,6 +257,11 @@ class LargeFile(unittest.TestCase):
     """A file of 4.5 GiB: several file sections in the ISO 9660 tree, extents below 1 GiB in UDF."""
 
     def test_a_file_beyond_4_gib_is_read_back_whole(self):
+        # The image and one extraction of it are on the disk at once: 9 GiB, with some room.
+        free = shutil.disk_usage(WORK).free
+        if free < 10 * 1024 ** 3:
+            self.skipTest('only %.1f GiB free beside %s; the 4.5 GiB image and its extraction need 10'
+                          % (free / 1024 ** 3, WORK))
         source = os.path.join(WORK, 'large')
         shutil.rmtree(source, ignore_errors=True)
         os.makedirs(os.path.join(source, 'sources'))
