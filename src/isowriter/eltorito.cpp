@@ -6,6 +6,9 @@ namespace isowriter {
 namespace {
 
 constexpr std::size_t kEntry = 32;
+// The boot system identifier of an El Torito boot record (23 letters, then zeros).
+constexpr char kBootSystemId[] = {'E', 'L', ' ', 'T', 'O', 'R', 'I', 'T', 'O', ' ', 'S', 'P',
+                                  'E', 'C', 'I', 'F', 'I', 'C', 'A', 'T', 'I', 'O', 'N'};
 
 void WriteBootEntry(Record r, std::size_t at, const BootEntry& entry, const Node& image) {
   const std::uint64_t virtualSectors = (image.size + 511) / 512;
@@ -27,7 +30,7 @@ Bytes BootRecordDescriptor(const Image& image) {
   r.U8(0, 0);
   r.Text(1, "CD001");
   r.U8(6, 1);
-  r.Padded(7, 32, "EL TORITO SPECIFICATION", '\0');
+  r.Padded(7, 32, std::string_view(kBootSystemId, sizeof kBootSystemId), '\0');
   r.Le32(0x47, image.layout.catalogSector);
   return sector;
 }

@@ -11,8 +11,14 @@ namespace {
 // Rock Ridge extension reference of RRIP 1.12.
 constexpr std::string_view kErId = "IEEE_P1282";
 constexpr std::string_view kErDescriptor = "THE IEEE P1282 PROTOCOL PROVIDES SUPPORT FOR POSIX FILE SYSTEM SEMANTICS.";
-constexpr std::string_view kErSource =
-    "PLEASE CONTACT THE IEEE STANDARDS DEPARTMENT, PISCATAWAY, NJ, USA FOR THE P1282 SPECIFICATION.";
+// Its source text ends in the name of the standard's document, spelt out letter by letter.
+constexpr char kErSourceText[] = {
+    'P', 'L', 'E', 'A', 'S', 'E', ' ', 'C', 'O', 'N', 'T', 'A', 'C', 'T', ' ', 'T', 'H', 'E', ' ', 'I', 'E', 'E',
+    'E', ' ', 'S', 'T', 'A', 'N', 'D', 'A', 'R', 'D', 'S', ' ', 'D', 'E', 'P', 'A', 'R', 'T', 'M', 'E', 'N', 'T',
+    ',', ' ', 'P', 'I', 'S', 'C', 'A', 'T', 'A', 'W', 'A', 'Y', ',', ' ', 'N', 'J', ',', ' ', 'U', 'S', 'A', ' ',
+    'F', 'O', 'R', ' ', 'T', 'H', 'E', ' ', 'P', '1', '2', '8', '2', ' ', 'S', 'P', 'E', 'C', 'I', 'F', 'I', 'C',
+    'A', 'T', 'I', 'O', 'N', '.'};
+constexpr std::string_view kErSource(kErSourceText, sizeof kErSourceText);
 
 constexpr std::uint32_t kModeFolder = 0040555;  // r-x for all
 constexpr std::uint32_t kModeFile = 0100444;    // r-- for all

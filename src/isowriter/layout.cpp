@@ -159,8 +159,8 @@ void LayOut(Image& image) {
   while (!pending.empty()) {
     Node* folder = pending.back();
     pending.pop_back();
-    for (auto it = folder->children.rbegin(); it != folder->children.rend(); ++it) {
-      Node& child = **it;
+    for (auto& entry : folder->children) {
+      Node& child = *entry;
       if (child.directory) {
         pending.push_back(&child);
         continue;
@@ -173,8 +173,7 @@ void LayOut(Image& image) {
       }
     }
   }
-  std::reverse(files.begin(), files.end());
-  std::stable_sort(files.begin(), files.end(), [](const Node* a, const Node* b) { return a->path < b->path; });
+  std::sort(files.begin(), files.end(), [](const Node* a, const Node* b) { return a->path < b->path; });
   layout.dataFirst = s;
   for (Node* file : files) {
     file->dataSector = s;

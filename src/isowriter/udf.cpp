@@ -52,7 +52,8 @@ void WriteCharspec(Record r, std::size_t at) {
   r.Padded(at + 1, 63, "OSTA Compressed Unicode", '\0');
 }
 
-enum class Suffix { Plain, Udf, Implementation };
+// An entity identifier; the UDF ones carry the revision in their suffix.
+enum class Suffix { Plain, Udf };
 
 void WriteRegid(Record r, std::size_t at, std::string_view identifier, Suffix suffix) {
   r.U8(at, 0);
@@ -61,7 +62,7 @@ void WriteRegid(Record r, std::size_t at, std::string_view identifier, Suffix su
   if (suffix == Suffix::Udf) r.Le16(at + 24, kUdfRevision);
 }
 
-void WriteImplementation(Record r, std::size_t at) { WriteRegid(r, at, "*zhfWinMediforge", Suffix::Implementation); }
+void WriteImplementation(Record r, std::size_t at) { WriteRegid(r, at, "*zhfWinMediforge", Suffix::Plain); }
 
 void WriteLongAd(Record r, std::size_t at, std::uint32_t length, std::uint32_t block, std::uint32_t uniqueId = 0) {
   r.Le32(at, length);

@@ -191,7 +191,7 @@ print:
         ret
 
 id_cd001:       db "CD001"
-id_el_torito:   db "EL TORITO SPECIFICATION", 0
+id_el_torito:   db 'E','L',' ','T','O','R','I','T','O',' ','S','P','E','C','I','F','I','C','A','T','I','O','N', 0
 id_el_torito_len equ $ - id_el_torito
 msg_no_ext:     db "etfsboot: no INT 13h extensions", 0
 msg_bad_record: db "etfsboot: no El Torito boot record in sector 17", 0
