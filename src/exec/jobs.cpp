@@ -21,8 +21,8 @@ Jobs::Jobs(HWND mainWindow, ui::StatusBar& status, ui::ControlRegistry& controls
   runner_.ownProcessTree = true;
   log_->onCancelClick = [this] { AskAndCancel(); };
   log_->onSaveClick = [this] { SaveLog(); };
-  runner_.onRead = [this](const std::wstring& text, bool newLine) { log_->JvCreateProcess1Read(text, newLine); };
-  runner_.onErrorRead = [this](const std::wstring& text, bool newLine) {
+  runner_.onRead = [this](std::wstring_view text, bool newLine) { log_->JvCreateProcess1Read(text, newLine); };
+  runner_.onErrorRead = [this](std::wstring_view text, bool newLine) {
     log_->JvCreateProcess1ErrorRead(text, newLine);
   };
   runner_.onTerminate = [this](DWORD code) {

@@ -64,8 +64,8 @@ std::vector<std::wstring> LogPage::Lines() const {
   return lines;
 }
 
-void LogPage::JvCreateProcess1Read(const std::wstring& text, bool) {
-  if (runner_.commandLine.find(L"diskpart") == std::wstring::npos) {
+void LogPage::JvCreateProcess1Read(std::wstring_view text, bool) {
+  if (!IsDiskpartRun()) {
     memo_->AppendLine(text);
     if (const auto percent = PercentFromLine(text)) SetProgress(*percent);
     return;
@@ -76,7 +76,16 @@ void LogPage::JvCreateProcess1Read(const std::wstring& text, bool) {
   }
 }
 
-void LogPage::JvCreateProcess1ErrorRead(const std::wstring& text, bool) { memo_->AppendLine(text); }
+bool LogPage::IsDiskpartRun() {
+  // Looked up again only when the command line changed: a run delivers thousands of lines.
+  if (runner_.commandLine != checkedCommandLine_) {
+    checkedCommandLine_ = runner_.commandLine;
+    diskpart_ = checkedCommandLine_.find(L"diskpart") != std::wstring::npos;
+  }
+  return diskpart_;
+}
+
+void LogPage::JvCreateProcess1ErrorRead(std::wstring_view text, bool) { memo_->AppendLine(text); }
 
 void LogPage::JvCreateProcess1Terminate(DWORD) {
   progress_->SetPosition(0);

@@ -3,6 +3,7 @@
 // progress text of the running job, the button that saves the log and the one that cancels
 // the job.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exec/remaining_time.h"
@@ -15,8 +16,8 @@ class LogPage {
  public:
   LogPage(ui::ControlRegistry& controls, ui::TabPage& page, const platform::ConsoleProcess& runner);
 
-  void JvCreateProcess1Read(const std::wstring& text, bool startsNewLine);
-  void JvCreateProcess1ErrorRead(const std::wstring& text, bool startsNewLine);
+  void JvCreateProcess1Read(std::wstring_view text, bool startsNewLine);
+  void JvCreateProcess1ErrorRead(std::wstring_view text, bool startsNewLine);
   void JvCreateProcess1Terminate(DWORD exitCode);
 
   // A run of the console runner has started: it can be cancelled from now on.
@@ -36,7 +37,13 @@ class LogPage {
   ui::Button& btnCancel() { return *cancel_; }
 
  private:
+  // Whether the runner's command line holds "diskpart": its output is then only scanned for
+  // formatting progress.
+  bool IsDiskpartRun();
+
   const platform::ConsoleProcess& runner_;
+  std::wstring checkedCommandLine_;
+  bool diskpart_ = false;
   ui::LogView* memo_ = nullptr;
   ui::ProgressBar* progress_ = nullptr;
   ui::Label* progressText_ = nullptr;

@@ -15,14 +15,15 @@ constexpr UINT kWakeMessage = WM_APP + 1;  // output or the end is waiting in th
 // pipe it waited for the reader after every few kilobytes.
 constexpr DWORD kPipeBytes = 1 << 20;
 constexpr size_t kReadBytes = 64 * 1024;  // what one read takes at most; it returns what is there
+constexpr size_t kSpareBlocks = 4;  // emptied blocks kept for the reader to fill again
 constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
 
-std::wstring AnsiToWide(const char* bytes, DWORD count) {
+// Into text, which has room for one character per byte: no code page makes more.
+std::wstring_view AnsiToWide(const char* bytes, DWORD count, wchar_t* text) {
   if (count == 0) return {};
-  const int length = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), nullptr, 0);
-  std::wstring text(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), text.data(), length);
-  return text;
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), text, static_cast<int>(count));
+  return std::wstring_view(text, static_cast<size_t>(std::max(length, 0)));
 }
 
 // The output pipe: a named one, so that its read end can wait for data and for the end
@@ -171,11 +172,17 @@ bool ConsoleProcess::Terminate() {
 // program started may hold the pipe long after: once the program has ended, what the pipe
 // holds now is delivered, without waiting for more, and then the end.
 void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
+  // Bytes become text and lines here, on the reader's thread; the owner's thread only
+  // hands each text on.
   ConsoleLineAssembler assembler;
+  ConsoleDeliveries block;
   std::vector<char> buffer(kReadBytes);
+  const std::unique_ptr<wchar_t[]> text(new wchar_t[kReadBytes]);
   UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   auto deliver = [&](DWORD got) {
-    if (got > 0) Hand(assembler.Feed(AnsiToWide(buffer.data(), got)));
+    if (got == 0) return;
+    assembler.Feed(AnsiToWide(buffer.data(), got, text.get()), block);
+    Hand(block);
   };
   // Starts a read; true when it is pending, with got set when it finished at once.
   auto startRead = [&](OVERLAPPED& ov, DWORD& got, bool& ended, DWORD most) {
@@ -240,11 +247,15 @@ void ConsoleProcess::WaitOnly(HANDLE process) {
   HandEnd(code);
 }
 
-void ConsoleProcess::Hand(std::vector<ConsoleLineAssembler::Delivery> block) {
+void ConsoleProcess::Hand(ConsoleDeliveries& block) {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (pending_.empty()) pending_ = std::move(block);
-    else pending_.insert(pending_.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    pending_.push_back(std::move(block));
+    block = ConsoleDeliveries();
+    if (!spare_.empty()) {
+      block = std::move(spare_.back());
+      spare_.pop_back();
+    }
   }
   Wake(false);
 }
@@ -276,19 +287,38 @@ void ConsoleProcess::Wake(bool mustArrive) {
 }
 
 void ConsoleProcess::DeliverPending() {
-  std::vector<ConsoleLineAssembler::Delivery> deliveries;
+  std::vector<ConsoleDeliveries> blocks;
   bool ended = false;
   DWORD code = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    deliveries.swap(pending_);
+    blocks.swap(pending_);
     ended = endPending_;
     code = endCode_;
     endPending_ = false;
     wakePosted_ = false;
   }
-  for (const auto& delivery : deliveries)
-    if (onRead) ReportErrors([&] { onRead(delivery.text, delivery.startsNewLine); });
+  for (ConsoleDeliveries& block : blocks) {
+    // A handler that fails is reported, and the next text is handed on as usual.
+    size_t next = 0;
+    while (onRead && next < block.Count()) {
+      ReportErrors([&] {
+        while (next < block.Count()) {
+          const size_t index = next++;
+          onRead(block.Text(index), block.StartsNewLine(index));
+        }
+      });
+    }
+  }
+  {
+    // The blocks go back to the reader, which fills them again without growing new ones.
+    std::lock_guard<std::mutex> hold(lock_);
+    for (ConsoleDeliveries& block : blocks) {
+      if (spare_.size() >= kSpareBlocks) break;
+      block.Clear();
+      spare_.push_back(std::move(block));
+    }
+  }
   if (ended) Finish(code);  // the reader queued every block before the end
 }
 

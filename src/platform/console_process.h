@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,8 +43,8 @@ class ConsoleProcess {
   // the child runs without it and Terminate ends the child alone.
   bool ownProcessTree = false;
 
-  std::function<void(const std::wstring& text, bool startsNewLine)> onRead;
-  std::function<void(const std::wstring& text, bool startsNewLine)> onErrorRead;
+  std::function<void(std::wstring_view text, bool startsNewLine)> onRead;
+  std::function<void(std::wstring_view text, bool startsNewLine)> onErrorRead;
   std::function<void(DWORD exitCode)> onTerminate;
 
   // Starts the program. Raises an AppError with the system's text when it cannot start,
@@ -60,7 +61,8 @@ class ConsoleProcess {
   void ReadOutput(UniqueHandle pipe, HANDLE process);
   void WaitOnly(HANDLE process);
   // Reader side: queues deliveries or the end, and wakes the owner's thread once.
-  void Hand(std::vector<ConsoleLineAssembler::Delivery> block);
+  // Hand takes block's deliveries and leaves it empty, perhaps with room from an earlier one.
+  void Hand(ConsoleDeliveries& block);
   void HandEnd(DWORD exitCode);
   void Wake(bool mustArrive);
   // Owner side: delivers everything queued, in order, then the end if it came.
@@ -78,7 +80,8 @@ class ConsoleProcess {
   // thread's queue is limited), so the data never travels in a message: the message only
   // wakes the owner, and one is posted when the queue becomes non-empty.
   std::mutex lock_;
-  std::vector<ConsoleLineAssembler::Delivery> pending_;
+  std::vector<ConsoleDeliveries> pending_;  // blocks in the order they were read
+  std::vector<ConsoleDeliveries> spare_;
   bool endPending_ = false;
   DWORD endCode_ = 0;
   bool wakePosted_ = false;

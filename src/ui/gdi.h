@@ -81,4 +81,45 @@ class OffscreenCanvas {
   Selection selection_;
 };
 
+// Like OffscreenCanvas, but kept from paint to paint: a window that repaints many times a
+// second while it fills (the log) does not make and free a bitmap of its size each time.
+class BackBuffer {
+ public:
+  BackBuffer() = default;
+  ~BackBuffer() { Release(); }
+  BackBuffer(const BackBuffer&) = delete;
+  BackBuffer& operator=(const BackBuffer&) = delete;
+
+  // A DC holding a bitmap at least the client's size, to draw on before Present.
+  HDC Prepare(HDC screen, const RECT& client) {
+    const LONG width = client.right > 1 ? client.right : 1, height = client.bottom > 1 ? client.bottom : 1;
+    if (memory_ && width <= width_ && height <= height_) return memory_;
+    Release();
+    memory_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, width, height);
+    previous_ = SelectObject(memory_, bitmap_);
+    width_ = width;
+    height_ = height;
+    return memory_;
+  }
+  void Present(HDC screen, const RECT& client) const {
+    BitBlt(screen, 0, 0, client.right, client.bottom, memory_, 0, 0, SRCCOPY);
+  }
+
+ private:
+  void Release() {
+    if (memory_) {
+      SelectObject(memory_, previous_);
+      DeleteDC(memory_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    memory_ = nullptr;
+    bitmap_ = nullptr;
+  }
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  LONG width_ = 0, height_ = 0;
+};
+
 }  // namespace ui

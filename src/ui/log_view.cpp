@@ -16,30 +16,24 @@ LogView::LogView(std::wstring name, HWND parent, const RECT& px) : CustomWindow(
   Measure();
 }
 
-std::wstring_view LogView::Line(size_t index) const {
-  const LineRef& at = starts_.at(index);
-  return std::wstring_view(chunks_[at.chunk]).substr(at.offset, at.length);
-}
-
 std::vector<std::wstring> LogView::Lines() const {
   std::vector<std::wstring> lines;
-  lines.reserve(starts_.size());
-  for (size_t i = 0; i < starts_.size(); ++i) lines.emplace_back(Line(i));
+  lines.reserve(lines_.Count());
+  for (size_t i = 0; i < lines_.Count(); ++i) lines.push_back(lines_.Line(i));
   return lines;
 }
 
 std::wstring LogView::Text() const {
   std::wstring all;
-  for (size_t i = 0; i < starts_.size(); ++i) {
-    all += Line(i);
+  for (size_t i = 0; i < lines_.Count(); ++i) {
+    all += lines_.Line(i);
     all += L"\r\n";
   }
   return all;
 }
 
 void LogView::SetText(std::wstring_view text) {
-  chunks_ = {};
-  starts_ = {};
+  lines_.Clear();
   longest_ = 0;
   top_ = 0;
   left_ = 0;
@@ -50,20 +44,14 @@ void LogView::SetText(std::wstring_view text) {
 }
 
 void LogView::AppendLine(std::wstring_view line) {
-  const bool followEnd = top_ + static_cast<size_t>(VisibleLines()) >= starts_.size();
-  if (chunks_.empty() || chunks_.back().size() + line.size() > chunks_.back().capacity()) {
-    chunks_.emplace_back();
-    chunks_.back().reserve(std::max(kChunkChars, line.size()));
-  }
-  std::wstring& chunk = chunks_.back();
-  starts_.push_back({static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.size()),
-                     static_cast<uint32_t>(line.size())});
-  chunk += line;
-  longest_ = std::max(longest_, line.size());
-  if (followEnd && starts_.size() > static_cast<size_t>(VisibleLines()))
-    top_ = starts_.size() - static_cast<size_t>(VisibleLines());
-  // Drawn when the window next paints: a flood of lines costs one repaint, not one each.
-  scrollBarsDirty_ = true;
+  const bool followEnd = top_ + static_cast<size_t>(VisibleLines()) >= lines_.Count();
+  lines_.Append(line);
+  longest_ = std::max(longest_, std::min(line.size(), LogLines::kMaxLength));
+  if (followEnd && lines_.Count() > static_cast<size_t>(VisibleLines()))
+    top_ = lines_.Count() - static_cast<size_t>(VisibleLines());
+  // Drawn when the window next paints: a flood of lines costs one repaint, not one each,
+  // and the scroll bars follow a few times a second.
+  barsBehind_ = true;
   Invalidate();
 }
 
@@ -93,22 +81,31 @@ void LogView::Measure() {
 
 int LogView::VisibleLines() const { return std::max(1, clientHeight_ / lineHeight_); }
 
+// A bar is set only when it changes: setting one redraws it, and the log repaints many times
+// a second while it fills, mostly with the same width.
+void LogView::SetBar(int bar, int max, int page, int position) {
+  ScrollState& last = bar == SB_VERT ? vertical_ : horizontal_;
+  const ScrollState wanted{max, page, position};
+  if (wanted.max == last.max && wanted.page == last.page && wanted.position == last.position) return;
+  last = wanted;
+  SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+  info.nMax = max;
+  info.nPage = static_cast<UINT>(page);
+  info.nPos = position;
+  SetScrollInfo(hwnd_, bar, &info, TRUE);
+}
+
 void LogView::UpdateScrollBars() {
-  scrollBarsDirty_ = false;
-  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
-  v.nMax = static_cast<int>(std::max<size_t>(starts_.size(), 1) - 1);
-  v.nPage = static_cast<UINT>(VisibleLines());
-  v.nPos = static_cast<int>(top_);
-  SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
-  SCROLLINFO h{sizeof(h), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
-  h.nMax = static_cast<int>(longest_) * charWidth_ + 2 * charWidth_;
-  h.nPage = static_cast<UINT>(ClientSize().cx);
-  h.nPos = left_;
-  SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
+  scrollBarsDirty_ = barsBehind_ = false;
+  barsSetAt_ = GetTickCount64();
+  if (barsTimer_) KillTimer(hwnd_, kBarsTimer);
+  barsTimer_ = false;
+  SetBar(SB_VERT, static_cast<int>(std::max<size_t>(lines_.Count(), 1) - 1), VisibleLines(), static_cast<int>(top_));
+  SetBar(SB_HORZ, static_cast<int>(longest_) * charWidth_ + 2 * charWidth_, static_cast<int>(ClientSize().cx), left_);
 }
 
 void LogView::ScrollTo(long long top, int left) {
-  const long long lastTop = std::max<long long>(0, static_cast<long long>(starts_.size()) - VisibleLines());
+  const long long lastTop = std::max<long long>(0, static_cast<long long>(lines_.Count()) - VisibleLines());
   top_ = static_cast<size_t>(std::clamp<long long>(top, 0, lastTop));
   const int widest = static_cast<int>(longest_) * charWidth_ + 2 * charWidth_;
   left_ = std::clamp(left, 0, std::max(0, widest - static_cast<int>(ClientSize().cx)));
@@ -118,22 +115,30 @@ void LogView::ScrollTo(long long top, int left) {
 
 void LogView::Paint(HDC dc, const RECT& client) {
   paintPending_ = false;
-  if (scrollBarsDirty_) UpdateScrollBars();
-  const OffscreenCanvas canvas(dc, client);
-  const HDC memory = canvas.Get();
+  if (scrollBarsDirty_ || (barsBehind_ && GetTickCount64() - barsSetAt_ >= kBarsIntervalMs)) {
+    UpdateScrollBars();
+  } else if (barsBehind_ && !barsTimer_) {
+    barsTimer_ = SetTimer(hwnd_, kBarsTimer, kBarsIntervalMs, nullptr) != 0;
+  }
+  const HDC memory = backBuffer_.Prepare(dc, client);
   FillRect(memory, &client, BackgroundBrush());
+  DrawLines(memory, client);
+  backBuffer_.Present(dc, client);
+}
+
+void LogView::DrawLines(HDC memory, const RECT& client) const {
   const Selection font(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(memory, TRANSPARENT);
   const long long selFirst = std::min(anchor_, caret_), selLast = std::max(anchor_, caret_);
   const int rows = client.bottom / lineHeight_ + 1;
-  for (int row = 0; row < rows && top_ + static_cast<size_t>(row) < starts_.size(); ++row) {
+  for (int row = 0; row < rows && top_ + static_cast<size_t>(row) < lines_.Count(); ++row) {
     const size_t index = top_ + static_cast<size_t>(row);
     const RECT band{0, row * lineHeight_, client.right, (row + 1) * lineHeight_};
     const bool selected = selFirst >= 0 && static_cast<long long>(index) >= selFirst &&
                           static_cast<long long>(index) <= selLast;
     if (selected) FillRect(memory, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(memory, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const std::wstring_view line = Line(index);
+    const std::wstring line = lines_.Line(index);
     TextOutW(memory, 2 - left_, band.top, line.data(), static_cast<int>(std::min<size_t>(line.size(), 32000)));
   }
 }
@@ -142,9 +147,9 @@ void LogView::CopySelection() const {
   std::wstring text;
   const bool any = anchor_ >= 0;
   const size_t first = any ? static_cast<size_t>(std::min(anchor_, caret_)) : 0;
-  const size_t last = any ? static_cast<size_t>(std::max(anchor_, caret_)) : starts_.size();
-  for (size_t i = first; i <= last && i < starts_.size(); ++i) {
-    text += Line(i);
+  const size_t last = any ? static_cast<size_t>(std::max(anchor_, caret_)) : lines_.Count();
+  for (size_t i = first; i <= last && i < lines_.Count(); ++i) {
+    text += lines_.Line(i);
     text += L"\r\n";
   }
   if (!OpenClipboard(hwnd_)) return;
@@ -175,7 +180,7 @@ LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: top = si.nTrackPos; break;
         case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = static_cast<long long>(starts_.size()); break;
+        case SB_BOTTOM: top = static_cast<long long>(lines_.Count()); break;
         default: break;
       }
       ScrollTo(top, left_);
@@ -203,7 +208,7 @@ LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
       const long long line = static_cast<long long>(top_) + GET_Y_LPARAM(lParam) / lineHeight_;
-      if (line < static_cast<long long>(starts_.size())) {
+      if (line < static_cast<long long>(lines_.Count())) {
         caret_ = line;
         if (!(wParam & MK_SHIFT) || anchor_ < 0) anchor_ = line;
       } else {
@@ -216,9 +221,9 @@ LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       const bool ctrl = GetKeyState(VK_CONTROL) < 0;
       switch (wParam) {
         case 'A':
-          if (ctrl && !starts_.empty()) {
+          if (ctrl && lines_.Count() > 0) {
             anchor_ = 0;
-            caret_ = static_cast<long long>(starts_.size()) - 1;
+            caret_ = static_cast<long long>(lines_.Count()) - 1;
             Invalidate();
           }
           return 0;
@@ -230,11 +235,17 @@ LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case VK_PRIOR: ScrollTo(static_cast<long long>(top_) - VisibleLines(), left_); return 0;
         case VK_NEXT: ScrollTo(static_cast<long long>(top_) + VisibleLines(), left_); return 0;
         case VK_HOME: ScrollTo(0, 0); return 0;
-        case VK_END: ScrollTo(static_cast<long long>(starts_.size()), left_); return 0;
+        case VK_END: ScrollTo(static_cast<long long>(lines_.Count()), left_); return 0;
         default: break;
       }
       break;
     }
+    case WM_TIMER:
+      if (wParam != kBarsTimer) break;
+      if (barsBehind_) UpdateScrollBars();
+      KillTimer(hwnd_, kBarsTimer);
+      barsTimer_ = false;
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     default:

@@ -14,23 +14,23 @@ namespace {
 // The complete lines: every delivery that is followed by one that starts a new line.
 std::vector<std::wstring> CompleteLines(const std::wstring& output, const std::vector<size_t>& cuts) {
   platform::ConsoleLineAssembler assembler;
-  std::vector<platform::ConsoleLineAssembler::Delivery> all;
+  platform::ConsoleDeliveries all;
   size_t start = 0;
   for (size_t cut : cuts) {
-    for (auto& d : assembler.Feed(std::wstring_view(output).substr(start, cut - start))) all.push_back(std::move(d));
+    assembler.Feed(std::wstring_view(output).substr(start, cut - start), all);
     start = cut;
   }
-  for (auto& d : assembler.Feed(std::wstring_view(output).substr(start))) all.push_back(std::move(d));
+  assembler.Feed(std::wstring_view(output).substr(start), all);
   std::vector<std::wstring> lines;
-  for (size_t i = 0; i + 1 < all.size(); ++i) {
-    const auto& d = all[i];
-    fuzz::Check(d.text.size() <= platform::ConsoleLineAssembler::kMaxLine, "a delivery beyond the limit");
-    for (wchar_t c : d.text)
+  for (size_t i = 0; i + 1 < all.Count(); ++i) {
+    const std::wstring_view text = all.Text(i);
+    fuzz::Check(text.size() <= platform::ConsoleLineAssembler::kMaxLine, "a delivery beyond the limit");
+    for (wchar_t c : text)
       fuzz::Check(c != L'\n' && c != L'\r' && c != L'\b' && c != L'\t' && c != L'\0' && c != L'\a',
                   "a control character reached the log");
-    (void)exec::PercentFromLine(d.text);
-    (void)exec::FormatProgressFromLine(d.text);
-    if (all[i + 1].startsNewLine) lines.push_back(d.text);
+    (void)exec::PercentFromLine(text);
+    (void)exec::FormatProgressFromLine(text);
+    if (all.StartsNewLine(i + 1)) lines.emplace_back(text);
   }
   return lines;
 }

@@ -13,9 +13,10 @@ using Texts = std::vector<std::wstring>;
 
 Texts Deliver(const Blocks& blocks) {
   platform::ConsoleLineAssembler assembler;
+  platform::ConsoleDeliveries out;
+  for (const std::wstring& block : blocks) assembler.Feed(block, out);
   Texts texts;
-  for (const std::wstring& block : blocks)
-    for (const auto& d : assembler.Feed(block)) texts.push_back(d.text);
+  for (size_t i = 0; i < out.Count(); ++i) texts.emplace_back(out.Text(i));
   return texts;
 }
 
@@ -68,24 +69,28 @@ TEST(ConsoleLines, OutputWithoutLineFeedsGivesDeliveriesInProportionToIt) {
   platform::ConsoleLineAssembler assembler;
   size_t delivered = 0, longest = 0;
   constexpr size_t kDots = 40000;
-  for (size_t i = 0; i < kDots; ++i)
-    for (const auto& d : assembler.Feed(L".")) {
-      delivered += d.text.size();
-      longest = std::max(longest, d.text.size());
+  for (size_t i = 0; i < kDots; ++i) {
+    platform::ConsoleDeliveries out;
+    assembler.Feed(L".", out);
+    for (size_t d = 0; d < out.Count(); ++d) {
+      delivered += out.Text(d).size();
+      longest = std::max(longest, out.Text(d).size());
     }
+  }
   EXPECT_EQ(longest, platform::ConsoleLineAssembler::kMaxLine);
   EXPECT_LE(delivered, kDots * platform::ConsoleLineAssembler::kMaxLine / 2 + kDots);
 }
 
 TEST(ConsoleLines, TellsWhetherATextStartsANewLine) {
   platform::ConsoleLineAssembler assembler;
-  const auto first = assembler.Feed(L"abcd");
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_TRUE(first[0].startsNewLine);
-  const auto second = assembler.Feed(L"ef\ngh");
-  ASSERT_EQ(second.size(), 2u);
-  EXPECT_FALSE(second[0].startsNewLine);  // the same line again, now complete
-  EXPECT_TRUE(second[1].startsNewLine);
+  platform::ConsoleDeliveries first, second;
+  assembler.Feed(L"abcd", first);
+  ASSERT_EQ(first.Count(), 1u);
+  EXPECT_TRUE(first.StartsNewLine(0));
+  assembler.Feed(L"ef\ngh", second);
+  ASSERT_EQ(second.Count(), 2u);
+  EXPECT_FALSE(second.StartsNewLine(0));  // the same line again, now complete
+  EXPECT_TRUE(second.StartsNewLine(1));
 }
 
 TEST(LogProgress, PercentBeforeTheFirstPercentSignWithADot) {

@@ -30,7 +30,7 @@ class ConsoleRunnerTest : public FormTest {
   // Records the bar after every delivery.
   void WatchBar() {
     auto original = Runner().onRead;
-    Runner().onRead = [this, original](const std::wstring& text, bool newLine) {
+    Runner().onRead = [this, original](std::wstring_view text, bool newLine) {
       original(text, newLine);
       barSeen_.push_back(Bar().Position());
     };
@@ -103,7 +103,7 @@ TEST_F(ConsoleRunnerTest, EveryBlockArrivesInOrderWhileTheWindowIsBusy) {
   InstallStandin(tool, "dribble 3000 z\\n\nexit 0\n");
   auto original = Runner().onRead;
   bool first = true;
-  Runner().onRead = [&](const std::wstring& text, bool newLine) {
+  Runner().onRead = [&](std::wstring_view text, bool newLine) {
     if (first) Sleep(2000);  // the child writes on while the window does not take anything
     first = false;
     original(text, newLine);

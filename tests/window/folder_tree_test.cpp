@@ -137,7 +137,7 @@ TEST_F(FolderTreeTest, TheWindowAnswersWhileTheUnpackTargetHoldsAHundredThousand
   std::atomic<bool> unpacking{false};
   platform::ConsoleProcess& runner = form_->Jobs().JvCreateProcess1();
   const auto original = runner.onRead;
-  runner.onRead = [&unpacking, original](const std::wstring& text, bool newLine) {
+  runner.onRead = [&unpacking, original](std::wstring_view text, bool newLine) {
     original(text, newLine);
     if (text == L"entpacke") unpacking = true;
     if (text == L"fertig") unpacking = false;

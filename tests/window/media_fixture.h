@@ -49,7 +49,7 @@ class MediaTest : public FormTest {
   void WatchRunner() {
     platform::ConsoleProcess& runner = form_->Jobs().JvCreateProcess1();
     auto original = runner.onRead;
-    runner.onRead = [this, original](const std::wstring& text, bool newLine) {
+    runner.onRead = [this, original](std::wstring_view text, bool newLine) {
       original(text, newLine);
       moments_.push_back({form_->StatusBar().Text(), form_->PageControl1().ActivePageIndex()});
     };

@@ -35,7 +35,7 @@ class RealIsoBuildTest : public MediaTest {
     Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(2);  // leave ei.cfg alone
     platform::ConsoleProcess& runner = form_->Jobs().JvCreateProcess1();
     auto original = runner.onRead;
-    runner.onRead = [this, original](const std::wstring& text, bool newLine) {
+    runner.onRead = [this, original](std::wstring_view text, bool newLine) {
       original(text, newLine);
       highestBar_ = std::max(highestBar_, form_->Jobs().Log().ProgressBar1().Position());
     };

@@ -1,0 +1,65 @@
+#include "ui/log_lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace ui {
+
+void LogLines::Append(std::wstring_view line) {
+  line = line.substr(0, kMaxLength);
+  const bool wide = std::any_of(line.begin(), line.end(), [](wchar_t c) { return c > 0xFF; });
+  const size_t bytes = line.size() * (wide ? sizeof(wchar_t) : 1);
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < bytes) {
+    Chunk chunk;
+    chunk.capacity = std::max(kChunkBytes, bytes);
+    chunk.bytes.reset(new unsigned char[chunk.capacity]);
+    chunk.firstLine = count_;
+    chunks_.push_back(std::move(chunk));
+  }
+  if (count_ % kEndsPerBlock == 0) ends_.emplace_back(new uint32_t[kEndsPerBlock]);
+  Chunk& chunk = chunks_.back();
+  unsigned char* at = chunk.bytes.get() + chunk.size;
+  if (wide) {
+    std::memcpy(at, line.data(), bytes);
+  } else {
+    std::transform(line.begin(), line.end(), at, [](wchar_t c) { return static_cast<unsigned char>(c); });
+  }
+  chunk.size += bytes;
+  ends_.back()[count_ % kEndsPerBlock] = static_cast<uint32_t>(chunk.size) | (wide ? kWide : 0);
+  ++count_;
+}
+
+LogLines::Place LogLines::Find(size_t index) const {
+  if (index >= count_) throw std::out_of_range("LogLines: no such line");
+  const auto after = std::upper_bound(chunks_.begin(), chunks_.end(), index,
+                                      [](size_t line, const Chunk& chunk) { return line < chunk.firstLine; });
+  const Chunk& chunk = *(after - 1);
+  auto endOf = [this](size_t line) { return ends_[line / kEndsPerBlock][line % kEndsPerBlock]; };
+  const uint32_t end = endOf(index);
+  const size_t start = index == chunk.firstLine ? 0 : (endOf(index - 1) & ~kWide);
+  const bool wide = (end & kWide) != 0;
+  const size_t bytes = (end & ~kWide) - start;
+  return {chunk.bytes.get() + start, wide ? bytes / sizeof(wchar_t) : bytes, wide};
+}
+
+size_t LogLines::Length(size_t index) const { return Find(index).length; }
+
+std::wstring LogLines::Line(size_t index) const {
+  const Place place = Find(index);
+  std::wstring line(place.length, L'\0');
+  if (place.wide) {
+    std::memcpy(line.data(), place.bytes, place.length * sizeof(wchar_t));
+  } else {
+    std::copy(place.bytes, place.bytes + place.length, line.begin());
+  }
+  return line;
+}
+
+void LogLines::Clear() {
+  std::vector<Chunk>().swap(chunks_);
+  std::vector<std::unique_ptr<uint32_t[]>>().swap(ends_);
+  count_ = 0;
+}
+
+}  // namespace ui
