@@ -1,6 +1,7 @@
 // Measures the console runner and the log on demand (never part of the test run):
 //   a) 500,000 short lines through the runner into the log, against the same child drained
-//      by a minimal pipe reader: wall time of each and their ratio;
+//      by a minimal pipe reader and by the runner with no handler: wall time of each, and the
+//      ratio of the runner into the log to the plain reader;
 //   b) processor time the program itself uses while it waits 5 s for a silent child;
 //   c) the log holding 1,000,000 lines: time to fill, memory, and how long the window takes
 //      to answer (repaint, scroll to the end, one more line);
@@ -151,26 +152,41 @@ int wmain(int argc, wchar_t** argv) {
   form.PageControl1().SetActivePageIndex(6);
   const std::wstring tool = dir + L"Tools\\7z.exe";
 
-  // a) many short lines; five runs of each, alternating, and the median of each: single runs
-  // of either vary by a factor of two or more under Wine.
+  // a) many short lines. Eleven rounds, each running the plain reader, the runner with no
+  // handler and the runner into the log one after another: single runs vary by a factor of
+  // two under Wine, so each is reported as its median, and the ratio as the median of the
+  // rounds' ratios (the runs of one round see the same machine).
   Install(tool, "lines " + std::to_string(linesA) + " Extracting  sources\\file\n");
+  platform::ConsoleProcess& runner = form.Jobs().JvCreateProcess1();
+  const auto toLog = runner.onRead;
   size_t bytes = 0;
-  std::vector<double> plainTimes, runnerTimes;
+  constexpr int kRounds = 11;
+  std::vector<double> plainTimes, bareTimes, runnerTimes, ratios;
   int logged = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     plainTimes.push_back(DrainWithPlainReader(tool, bytes));
+    runner.onRead = [](std::wstring_view, bool) {};
+    auto start = Clock::now();
+    form.RunWithOutput(tool, L"");
+    bareTimes.push_back(Seconds(start));
+    runner.onRead = toLog;
     form.Jobs().Log().Memo1().SetText(L"");
-    const auto start = Clock::now();
+    start = Clock::now();
     form.RunWithOutput(tool, L"");
     runnerTimes.push_back(Seconds(start));
+    ratios.push_back(runnerTimes.back() / plainTimes.back());
     logged = static_cast<int>(form.Jobs().Log().Memo1().LineCount());
   }
-  std::sort(plainTimes.begin(), plainTimes.end());
-  std::sort(runnerTimes.begin(), runnerTimes.end());
-  const double plain = plainTimes[2], runner = runnerTimes[2];
-  std::printf("a) P1 %ld lines (%zu bytes, median of 5, alternating): plain reader %.2f s, runner into the log "
-              "%.2f s, ratio %.2f (goal at most 1.3); log lines %d\n",
-              linesA, bytes, plain, runner, runner / plain, logged);
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  std::printf("a) P1 %ld lines (%zu bytes, medians of %d rounds): plain reader %.2f s, runner without handler "
+              "%.2f s, runner into the log %.2f s; ratio runner / plain reader %.2f (goal at most 1.3), "
+              "rounds %.2f to %.2f; log lines %d\n",
+              linesA, bytes, kRounds, median(plainTimes), median(bareTimes), median(runnerTimes), median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+              logged);
 
   // b) waiting for a silent child
   Install(tool, "sleep 5000\n");
