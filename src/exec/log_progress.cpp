@@ -24,8 +24,10 @@ std::optional<int> ParseWholeNumber(std::wstring_view text) {
 }
 
 std::optional<int> PercentFromLine(std::wstring_view line) {
-  const size_t percent = line.find(L'%');
-  if (percent == std::wstring_view::npos) return std::nullopt;
+  // Looked for in every line of the log, most of which have none: a plain loop.
+  size_t percent = 0;
+  while (percent < line.size() && line[percent] != L'%') ++percent;
+  if (percent == line.size()) return std::nullopt;
   const std::wstring_view before = TrimControl(line.substr(0, percent));
   const size_t dot = before.find(L'.');
   if (dot == std::wstring_view::npos) return std::nullopt;

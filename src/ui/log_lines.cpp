@@ -8,26 +8,36 @@ namespace ui {
 
 void LogLines::Append(std::wstring_view line) {
   line = line.substr(0, kMaxLength);
-  const bool wide = std::any_of(line.begin(), line.end(), [](wchar_t c) { return c > 0xFF; });
-  const size_t bytes = line.size() * (wide ? sizeof(wchar_t) : 1);
-  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < bytes) {
-    Chunk chunk;
-    chunk.capacity = std::max(kChunkBytes, bytes);
-    chunk.bytes.reset(new unsigned char[chunk.capacity]);
-    chunk.firstLine = count_;
-    chunks_.push_back(std::move(chunk));
+  // Most lines are narrow: they are copied byte by byte at once, and only a line that turns
+  // out to hold a wider character is copied again.
+  size_t bytes = line.size();
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < bytes) AddChunk(bytes);
+  unsigned char* at = chunks_.back().bytes.get() + chunks_.back().size;
+  unsigned bits = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    bits |= static_cast<unsigned>(line[i]);
+    at[i] = static_cast<unsigned char>(line[i]);
+  }
+  const bool wide = bits > 0xFF;
+  if (wide) {
+    bytes = line.size() * sizeof(wchar_t);
+    if (chunks_.back().capacity - chunks_.back().size < bytes) AddChunk(bytes);
+    at = chunks_.back().bytes.get() + chunks_.back().size;
+    std::memcpy(at, line.data(), bytes);
   }
   if (count_ % kEndsPerBlock == 0) ends_.emplace_back(new uint32_t[kEndsPerBlock]);
   Chunk& chunk = chunks_.back();
-  unsigned char* at = chunk.bytes.get() + chunk.size;
-  if (wide) {
-    std::memcpy(at, line.data(), bytes);
-  } else {
-    std::transform(line.begin(), line.end(), at, [](wchar_t c) { return static_cast<unsigned char>(c); });
-  }
   chunk.size += bytes;
   ends_.back()[count_ % kEndsPerBlock] = static_cast<uint32_t>(chunk.size) | (wide ? kWide : 0);
   ++count_;
+}
+
+void LogLines::AddChunk(size_t bytes) {
+  Chunk chunk;
+  chunk.capacity = std::max(kChunkBytes, bytes);
+  chunk.bytes.reset(new unsigned char[chunk.capacity]);
+  chunk.firstLine = count_;
+  chunks_.push_back(std::move(chunk));
 }
 
 LogLines::Place LogLines::Find(size_t index) const {

@@ -40,6 +40,7 @@ class LogLines {
     bool wide;
   };
   Place Find(size_t index) const;
+  void AddChunk(size_t bytes);  // a chunk with room for at least bytes, for line count_ on
 
   std::vector<Chunk> chunks_;
   // For each line, where it ends in its chunk (in bytes), and kWide; in blocks, so that
