@@ -25,7 +25,11 @@ rm -rf "$tree" && mkdir -p "$tree/boot" "$tree/efi/microsoft/boot" "$tree/source
 head -c 4096 /dev/urandom > "$tree/boot/etfsboot.com"
 { head -c 510 /dev/zero; printf '\x55\xAA'; head -c 1474048 /dev/zero; } > "$tree/efi/microsoft/boot/efisys.bin"
 head -c 30000000 /dev/urandom > "$tree/sources/boot.wim"
-head -c 1500000000 /dev/urandom > "$tree/sources/install.wim"
+head -c 300000000 /dev/urandom > "$tree/sources/install.wim"
+# Many packages after it, so that the unpack fills its folder step by step.
+mkdir -p "$tree/sources/pakete"
+head -c 15000000 /dev/urandom > "$tree/sources/pakete/paket-00.cab"
+for n in $(seq -w 1 159); do cp "$tree/sources/pakete/paket-00.cab" "$tree/sources/pakete/paket-$n.cab"; done
 printf 'Setup' > "$tree/setup.exe"
 printf 'Grüße' > "$tree/sources/de-de/Übersicht.txt"
 xorriso -as mkisofs -quiet -J -joliet-long -r -V WIN11 -o "$app/Windows11.iso" "$tree" 2>/dev/null
@@ -52,13 +56,17 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   click 70 131; shot iso-seite
   click 70 331; shot tools-menue
   # Unpacking: the log page while 7-Zip works, then when it has finished.
-  # The first picture in which the bar has begun to fill (its left end is no longer white).
+  # A picture while the bar fills, at least six seconds in: from five seconds on the
+  # remaining time stands beside the percentage.
   click 70 91; xdotool mousemove $((X + 261)) $((Y + 322)) click 1
-  for i in $(seq 1 80); do
+  empty() { case "$1" in srgb\(255,255,255\)|white|"srgb(240,240,240)") return 0 ;; *) return 1 ;; esac; }
+  clicked=$SECONDS
+  for i in $(seq 1 150); do
     sleep 0.2
     shot log-beim-entpacken
-    colour=$(convert "$out/log-beim-entpacken.png" -format "%[pixel:p{170,108}]" info:)
-    case "$colour" in srgb\(255,255,255\)|white|"srgb(240,240,240)") ;; *) break ;; esac
+    start=$(convert "$out/log-beim-entpacken.png" -format "%[pixel:p{170,108}]" info:)
+    end=$(convert "$out/log-beim-entpacken.png" -format "%[pixel:p{680,108}]" info:)
+    if ! empty "$start" && empty "$end" && [ $((SECONDS - clicked)) -ge 6 ]; then break; fi
   done
   sleep 25; click 70 371; shot log-nach-entpacken
   # The image built again with the shipped ISO writer; the end step shows the ISO page.
