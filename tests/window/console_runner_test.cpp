@@ -98,6 +98,33 @@ TEST_F(ConsoleRunnerTest, OutputWithoutLineEndsIsCutIntoLinesOfTheLimitAndTheLog
   EXPECT_LE(total, 2 * kOutput);
 }
 
+TEST_F(ConsoleRunnerTest, AfterAFloodOfLinesTheScrollBarsCatchUpWithTheLog) {
+  // While lines pour in, the bars are set a few times a second; when the output stops they
+  // come to the last line and the widest one by themselves.
+  form_->PageControl1().SetActivePageIndex(6);
+  const std::wstring tool = Tool(L"7z.exe");
+  InstallStandin(tool, "lines 60000 Extracting  sources\\file\nout " + std::string(300, 'w') + "\nexit 0\n");
+  form_->RunWithOutput(tool, L"");
+  const HWND log = Log().Handle();
+  auto bar = [log](int which) {
+    SCROLLINFO info{sizeof(info), SIF_ALL};
+    GetScrollInfo(log, which, &info);
+    return info;
+  };
+  bool caughtUp = false;
+  testing_support::WhenTrue(
+      [&] { return bar(SB_VERT).nMax == static_cast<int>(Log().LineCount()) - 1; }, [&] { caughtUp = true; }, 5000);
+  while (!caughtUp) {
+    Pump();
+    Sleep(10);
+  }
+  const SCROLLINFO vertical = bar(SB_VERT), horizontal = bar(SB_HORZ);
+  EXPECT_EQ(vertical.nMax, static_cast<int>(Log().LineCount()) - 1);
+  EXPECT_EQ(vertical.nPos, static_cast<int>(Log().TopLine()));
+  EXPECT_EQ(Log().TopLine() + vertical.nPage, Log().LineCount()) << "the view follows the end";
+  EXPECT_GT(horizontal.nMax, static_cast<int>(horizontal.nPage)) << "the 300-character line is wider than the view";
+}
+
 TEST_F(ConsoleRunnerTest, EveryBlockArrivesInOrderWhileTheWindowIsBusy) {
   const std::wstring tool = Tool(L"7z.exe");
   InstallStandin(tool, "dribble 3000 z\\n\nexit 0\n");
