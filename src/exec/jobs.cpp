@@ -84,7 +84,7 @@ void Jobs::SaveLog() {
   // leaves no half file.
   const DWORD attributes = GetFileAttributesW(chosen->c_str());
   const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  if (readOnly || !platform::ReplaceFileContents(*chosen, LogFileBytes(log_->Lines()))) {
+  if (readOnly || !platform::ReplaceFileContents(*chosen, LogFileBytes(log_->Memo1().Lines()))) {
     const DWORD error = readOnly ? ERROR_ACCESS_DENIED : GetLastError();
     platform::Dialogs().Message(mainWindow_, std::wstring(kLogNotSaved) + L"\r" + platform::SystemErrorText(error),
                                 platform::MsgKind::Error, platform::MsgButtons::Ok);

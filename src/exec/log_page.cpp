@@ -57,13 +57,6 @@ void LogPage::btnSaveLogClick() {
   if (onSaveClick) onSaveClick();
 }
 
-std::vector<std::wstring> LogPage::Lines() const {
-  std::vector<std::wstring> lines;
-  lines.reserve(memo_->LineCount());
-  for (size_t i = 0; i < memo_->LineCount(); ++i) lines.emplace_back(memo_->Line(i));
-  return lines;
-}
-
 void LogPage::JvCreateProcess1Read(std::wstring_view text, bool) {
   if (!IsDiskpartRun()) {
     memo_->AppendLine(text);

@@ -4,7 +4,6 @@
 // the job.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "exec/remaining_time.h"
 #include "platform/console_process.h"
@@ -29,7 +28,6 @@ class LogPage {
   ui::Handler onCancelClick;
   void btnSaveLogClick();
   ui::Handler onSaveClick;
-  std::vector<std::wstring> Lines() const;
 
   ui::LogView& Memo1() { return *memo_; }
   ui::ProgressBar& ProgressBar1() { return *progress_; }

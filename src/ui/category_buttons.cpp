@@ -44,9 +44,13 @@ RECT CategoryButtons::CaptionRect(HDC dc, size_t index, const RECT& text) const 
 }
 
 void CategoryButtons::Paint(HDC dc, const RECT& client) {
-  const OffscreenCanvas canvas(dc, client);
-  const HDC memory = canvas.Get();
+  const HDC memory = backBuffer_.Prepare(dc, client);
   FillRect(memory, &client, BackgroundBrush());
+  DrawItems(memory);
+  backBuffer_.Present(dc, client);
+}
+
+void CategoryButtons::DrawItems(HDC memory) const {
   const UINT dpi = DpiOf(hwnd_);
   const Selection font(memory, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(memory, TRANSPARENT);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/containers.h"
+#include "ui/gdi.h"
 
 namespace ui {
 
@@ -38,6 +39,7 @@ class CategoryButtons : public CustomWindow {
   void Paint(HDC dc, const RECT& client) override;
 
  private:
+  void DrawItems(HDC memory) const;
   int HitTest(POINT pt) const;
   // The rectangle the hot colour fills: the caption with a small margin, in the text area.
   RECT CaptionRect(HDC dc, size_t index, const RECT& text) const;
@@ -45,6 +47,7 @@ class CategoryButtons : public CustomWindow {
   HFONT font_ = nullptr;
   int hot_ = -1;
   int pressed_ = -1;
+  BackBuffer backBuffer_;
 };
 
 }  // namespace ui

@@ -49,40 +49,9 @@ class ClientDC {
   HDC dc_;
 };
 
-// A bitmap of the client's size to draw on first and then copy to the screen in one piece,
-// so repaints do not flicker.
-class OffscreenCanvas {
- public:
-  OffscreenCanvas(HDC screen, const RECT& client)
-      : screen_(screen),
-        client_(client),
-        memory_(CreateCompatibleDC(screen)),
-        bitmap_(
-            CreateCompatibleBitmap(screen, client.right > 1 ? client.right : 1, client.bottom > 1 ? client.bottom : 1)),
-        selection_(memory_, bitmap_.Get()) {}
-  ~OffscreenCanvas() {
-    BitBlt(screen_, 0, 0, client_.right, client_.bottom, memory_, 0, 0, SRCCOPY);
-  }
-  OffscreenCanvas(const OffscreenCanvas&) = delete;
-  OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
-  HDC Get() const { return memory_; }
-
- private:
-  struct MemoryDC {
-    HDC dc;
-    MemoryDC(HDC created) : dc(created) {}
-    ~MemoryDC() { DeleteDC(dc); }
-    operator HDC() const { return dc; }
-  };
-  HDC screen_;
-  RECT client_;
-  MemoryDC memory_;
-  GdiObject<HBITMAP> bitmap_;
-  Selection selection_;
-};
-
-// Like OffscreenCanvas, but kept from paint to paint: a window that repaints many times a
-// second while it fills (the log) does not make and free a bitmap of its size each time.
+// A bitmap of at least the client's size to draw on first and then copy to the screen in one
+// piece, so repaints do not flicker. It is kept from paint to paint: a window that repaints
+// many times a second (the log while it fills) does not make and free one each time.
 class BackBuffer {
  public:
   BackBuffer() = default;
