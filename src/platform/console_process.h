@@ -81,7 +81,7 @@ class ConsoleProcess {
   // wakes the owner, and one is posted when the queue becomes non-empty.
   std::mutex lock_;
   std::vector<ConsoleDeliveries> pending_;  // blocks in the order they were read
-  std::vector<ConsoleDeliveries> spare_;
+  std::vector<ConsoleDeliveries> spare_;    // emptied blocks, for the reader to fill again
   bool endPending_ = false;
   DWORD endCode_ = 0;
   bool wakePosted_ = false;

@@ -2,7 +2,6 @@
 // A read-only list of text lines for logs of millions of lines: lines are appended at the
 // end, kept compactly and only the visible ones are drawn. Both scroll bars, the wheel
 // and the keys scroll; whole lines can be selected and copied (Ctrl+A, Ctrl+C).
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
