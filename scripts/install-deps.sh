@@ -36,6 +36,7 @@ have_cmd mformat  || need+=(mtools)
 have_cmd genisoimage || need+=(genisoimage)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
+have_cmd wimlib-imagex || need+=(wimtools)  # WIM files made at test time for the edition reader
 if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer
   have_cmd clang++ || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
