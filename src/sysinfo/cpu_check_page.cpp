@@ -8,11 +8,11 @@ namespace {
 using ui::Kind;
 
 constexpr ui::ListColumn kWin11Columns[] = {{L"Anforderung", 120}, {L"Ergebnis", 92}, {L"Wert", 348}};
-constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};  // ten rows in the room the page has
+constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};  // twelve rows in the room the page has
 constexpr ui::FontSpec kSummaryFont{L"Tahoma", 13, true, false};
 
 const ui::ControlRow<CpuCheckPage> kRows[] = {
-    {{.kind = Kind::GroupBox, .name = L"GroupBox17", .x = 56, .y = 0, .w = 598, .h = 174, .text = L"CPU-Check"}},
+    {{.kind = Kind::GroupBox, .name = L"GroupBox17", .x = 56, .y = 0, .w = 598, .h = 154, .text = L"CPU-Check"}},
     {{.kind = Kind::Label, .name = L"Label24", .parent = L"GroupBox17", .x = 15, .y = 32, .w = 580, .h = 57,
       .text = L"Windows 10 benötigt CPU-Funktionen wie SSE2 und NX (No eXecute Bit).  Klicken Sie auf die "
               L"Schaltfläche. Wenn hinter \"DEPCapable\" der Eintrag \"True\" angezeigt wird, ist NX aktiv.  Hinter "
@@ -22,13 +22,13 @@ const ui::ControlRow<CpuCheckPage> kRows[] = {
       .text = L"Funktionen der CPU prüfen"},
      &CpuCheckPage::btnCPUCheckClick},
     // Below the CPU-Check, down to the bottom of the visible page.
-    {{.kind = Kind::GroupBox, .name = L"GroupBox27", .x = 56, .y = 180, .w = 598, .h = 252, .text = L"Windows 11"}},
+    {{.kind = Kind::GroupBox, .name = L"GroupBox27", .x = 56, .y = 160, .w = 598, .h = 272, .text = L"Windows 11"}},
     {{.kind = Kind::Button, .name = L"btnWin11Check", .parent = L"GroupBox27", .x = 144, .y = 20, .w = 281, .h = 25,
       .text = L"Windows 11-Bereitschaft prüfen"},
      &CpuCheckPage::btnWin11CheckClick},
-    {{.kind = Kind::ListView, .name = L"lvWin11", .parent = L"GroupBox27", .x = 15, .y = 50, .w = 568, .h = 161,
+    {{.kind = Kind::ListView, .name = L"lvWin11", .parent = L"GroupBox27", .x = 15, .y = 50, .w = 568, .h = 185,
       .font = kListFont, .columns = kWin11Columns}},
-    {{.kind = Kind::Label, .name = L"lblWin11Summary", .parent = L"GroupBox27", .x = 15, .y = 215, .w = 568, .h = 32,
+    {{.kind = Kind::Label, .name = L"lblWin11Summary", .parent = L"GroupBox27", .x = 15, .y = 238, .w = 568, .h = 32,
       .font = kSummaryFont, .flags = ui::kWordWrap}},
 };
 

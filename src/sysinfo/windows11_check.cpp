@@ -5,7 +5,8 @@ namespace {
 
 constexpr unsigned long long kGigabyte = 1024ull * 1024 * 1024;
 constexpr unsigned long long kMinimumMemoryKb = 4ull * 1024 * 1024;  // 4 GB
-constexpr unsigned long long kMinimumDriveBytes = 64 * kGigabyte;
+constexpr unsigned long long kDecimalGigabyte = 1'000'000'000ull;
+constexpr unsigned long long kMinimumDriveBytes = 64 * kDecimalGigabyte;  // a storage device of 64 GB
 constexpr unsigned kMinimumMegahertz = 1000;
 constexpr unsigned kMinimumCores = 2;
 
@@ -28,16 +29,25 @@ RequirementRow Check(const wchar_t* requirement, const Reading<T>& fact, Judgeme
   return judge(*fact.value);
 }
 
-RequirementRow ArchitectureRow(const Reading<Architecture>& fact) {
-  return Check(L"64-Bit-Prozessor", fact, [](Architecture architecture) {
+constexpr const wchar_t* kArchitectureRequirement = L"64-Bit-Prozessor";
+
+// The processor counts, not the Windows that runs on it: a 64-bit processor under 32-bit
+// Windows can take Windows 11.
+RequirementRow ArchitectureRow(const Reading<Architecture>& windows, const Reading<bool>& longMode) {
+  return Check(kArchitectureRequirement, windows, [&longMode](Architecture architecture) {
     switch (architecture) {
-      case Architecture::X64: return Met(L"64-Bit-Prozessor", L"x64");
-      case Architecture::Arm64: return Met(L"64-Bit-Prozessor", L"ARM64");
-      case Architecture::X86: return NotMet(L"64-Bit-Prozessor", L"x86 (32 Bit)");
-      case Architecture::Arm: return NotMet(L"64-Bit-Prozessor", L"ARM (32 Bit)");
+      case Architecture::X64: return Met(kArchitectureRequirement, L"x64");
+      case Architecture::Arm64: return Met(kArchitectureRequirement, L"ARM64");
+      case Architecture::X86:
+        if (!longMode.value)
+          return RequirementRow{kArchitectureRequirement, Outcome::Unknown,
+                                L"Windows ist 32-Bit; Prozessor: " + longMode.reason};
+        return *longMode.value ? Met(kArchitectureRequirement, L"x64-Prozessor; Windows selbst ist 32-Bit (x86)")
+                               : NotMet(kArchitectureRequirement, L"x86 (32 Bit)");
+      case Architecture::Arm: return NotMet(kArchitectureRequirement, L"ARM (32 Bit)");
       case Architecture::Ia64: break;
     }
-    return NotMet(L"64-Bit-Prozessor", L"Itanium");
+    return NotMet(kArchitectureRequirement, L"Itanium");
   });
 }
 
@@ -72,8 +82,12 @@ RequirementRow MemoryRow(const Reading<unsigned long long>& fact) {
 
 RequirementRow DriveRow(const Reading<SystemDrive>& fact) {
   return Check(L"Systemlaufwerk", fact, [](const SystemDrive& drive) {
-    return Judge(L"Systemlaufwerk", drive.totalBytes >= kMinimumDriveBytes,
-                 drive.drive + L" " + Gigabytes(drive.totalBytes));
+    if (drive.diskBytes)
+      return Judge(L"Systemlaufwerk", *drive.diskBytes >= kMinimumDriveBytes,
+                   drive.drive + L" auf Datenträger mit " + DecimalGigabytes(*drive.diskBytes));
+    return Judge(L"Systemlaufwerk", drive.partitionBytes >= kMinimumDriveBytes,
+                 drive.drive + L" " + DecimalGigabytes(drive.partitionBytes) +
+                     L" (Größe der Partition; Datenträger nicht lesbar)");
   });
 }
 
@@ -83,12 +97,15 @@ RequirementRow FirmwareRow(const Reading<Firmware>& fact) {
   });
 }
 
-RequirementRow SecureBootRow(const Reading<bool>& secureBootOn, const Reading<Firmware>& firmware) {
+// Windows 11 asks for a PC that can start with Secure Boot, not for one that does now.
+RequirementRow SecureBootRow(const Reading<SecureBoot>& secureBoot, const Reading<Firmware>& firmware) {
   // Without UEFI there is no Secure Boot, even where its state cannot be asked.
-  if (!secureBootOn.value && firmware.value == Firmware::Bios)
+  if (!secureBoot.value && firmware.value == Firmware::Bios)
     return NotMet(L"Sicherer Start", L"aus (ohne UEFI nicht möglich)");
-  return Check(L"Sicherer Start", secureBootOn,
-               [](bool on) { return on ? Met(L"Sicherer Start", L"an") : NotMet(L"Sicherer Start", L"aus"); });
+  return Check(L"Sicherer Start", secureBoot, [](const SecureBoot& state) {
+    if (state.on) return Met(L"Sicherer Start", L"an");
+    return state.capable ? Met(L"Sicherer Start", L"möglich, derzeit aus") : NotMet(L"Sicherer Start", L"nicht möglich");
+  });
 }
 
 RequirementRow TpmRow(const Reading<Tpm>& fact) {
@@ -120,7 +137,7 @@ std::wstring Summary(const std::vector<RequirementRow>& rows) {
   if (const std::wstring failed = Names(rows, Outcome::NotMet); !failed.empty()) return L"Nicht erfüllt: " + failed;
   if (const std::wstring unknown = Names(rows, Outcome::Unknown); !unknown.empty())
     return L"Nicht alles ließ sich prüfen: " + unknown;
-  return L"Windows 11 kann auf diesem PC installiert werden.";
+  return L"Windows 11 kann auf diesem PC installiert werden (Grafik und Bildschirm nicht geprüft).";
 }
 
 }  // namespace
@@ -129,6 +146,7 @@ const wchar_t* OutcomeText(Outcome outcome) {
   switch (outcome) {
     case Outcome::Met: return L"erfüllt";
     case Outcome::NotMet: return L"nicht erfüllt";
+    case Outcome::NotChecked: return L"nicht geprüft";
     case Outcome::Unknown: break;
   }
   return L"nicht feststellbar";
@@ -139,18 +157,24 @@ std::wstring Gigabytes(unsigned long long bytes) {
   return std::to_wstring(tenths / 10) + L"," + std::to_wstring(tenths % 10) + L" GB";
 }
 
+std::wstring DecimalGigabytes(unsigned long long bytes) {
+  const unsigned long long tenths = bytes / (kDecimalGigabyte / 10);
+  return std::to_wstring(tenths / 10) + L"," + std::to_wstring(tenths % 10) + L" GB";
+}
+
 Windows11Report EvaluateWindows11(const Windows11Facts& facts) {
   Windows11Report report;
   report.rows = {
-      ArchitectureRow(facts.architecture),
+      ArchitectureRow(facts.architecture, facts.processorLongMode),
       CoresRow(facts.cores),
       FrequencyRow(facts.ratedMegahertz),
       InstructionsRow(facts.instructions),
       MemoryRow(facts.installedMemoryKb),
       DriveRow(facts.systemDrive),
       FirmwareRow(facts.firmware),
-      SecureBootRow(facts.secureBootOn, facts.firmware),
+      SecureBootRow(facts.secureBoot, facts.firmware),
       TpmRow(facts.tpm),
+      {L"Grafik und Bildschirm", Outcome::NotChecked, L"DirectX 12 mit WDDM 2.0; Bildschirm ab 720p und 9 Zoll"},
   };
   report.summary = Summary(report.rows);
   return report;

@@ -31,22 +31,31 @@ struct Instructions {
   bool sse42 = false;
   bool popcnt = false;
 };
+// The drive that holds Windows: the size of the whole disk it lies on where that can be read,
+// and the size of its partition.
 struct SystemDrive {
   std::wstring drive;  // "C:"
-  unsigned long long totalBytes = 0;
+  std::optional<unsigned long long> diskBytes;
+  unsigned long long partitionBytes = 0;
 };
 enum class Firmware { Bios, Uefi };
+// Whether the firmware can start with Secure Boot, and whether it does now.
+struct SecureBoot {
+  bool capable = false;
+  bool on = false;
+};
 enum class Tpm { None, Version12, Version20 };
 
 struct Windows11Facts {
-  Reading<Architecture> architecture;  // native system information
+  Reading<Architecture> architecture;  // of the running Windows: native system information
+  Reading<bool> processorLongMode;     // CPUID: the processor runs 64-bit code (x86 processors)
   Reading<CoreCount> cores;            // logical processor information
   Reading<unsigned> ratedMegahertz;    // the processor's rated frequency
   Reading<Instructions> instructions;  // CPUID
   Reading<unsigned long long> installedMemoryKb;
   Reading<SystemDrive> systemDrive;  // the drive that holds Windows
   Reading<Firmware> firmware;
-  Reading<bool> secureBootOn;
+  Reading<SecureBoot> secureBoot;
   Reading<Tpm> tpm;  // TPM base services
 };
 
@@ -59,8 +68,10 @@ class Windows11FactSource {
   ~Windows11FactSource() = default;
 };
 
-enum class Outcome { Met, NotMet, Unknown };
-const wchar_t* OutcomeText(Outcome outcome);  // "erfüllt", "nicht erfüllt", "nicht feststellbar"
+// NotChecked: a requirement the check does not look at (graphics and display).
+enum class Outcome { Met, NotMet, Unknown, NotChecked };
+// "erfüllt", "nicht erfüllt", "nicht feststellbar", "nicht geprüft"
+const wchar_t* OutcomeText(Outcome outcome);
 
 struct RequirementRow {
   std::wstring requirement;
@@ -80,6 +91,10 @@ inline constexpr const wchar_t* kProcessorListRequirement = L"Prozessormodell";
 inline constexpr const wchar_t* kProcessorListResult = L"nicht geprüft";
 inline constexpr const wchar_t* kProcessorListNote =
     L"Microsofts Liste unterstützter Prozessoren wird nicht herangezogen";
+
+// Bytes as gigabytes of 10⁹ bytes, as disk makers count them, one decimal, rounded down:
+// "64,0 GB".
+std::wstring DecimalGigabytes(unsigned long long bytes);
 
 // Bytes as gigabytes of 1024³ bytes with one decimal and a decimal comma, rounded down, so a
 // value below a limit never shows as the limit: "3,9 GB".

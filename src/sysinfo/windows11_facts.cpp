@@ -1,12 +1,14 @@
 #include "sysinfo/windows11_facts.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/unique_handle.h"
 #include "sysinfo/cpuid.h"
 
 namespace sysinfo {
@@ -64,6 +66,16 @@ Reading<Architecture> ReadArchitecture() {
   return Unreadable{L"unbekannte Architektur " + std::to_wstring(info.wProcessorArchitecture)};
 }
 
+Reading<bool> ReadProcessorLongMode() {
+#if defined(_M_X64) || defined(__x86_64__) || defined(_M_IX86) || defined(__i386__)
+  constexpr unsigned kExtendedFeatures = 0x80000001;
+  if (Cpuid(0x80000000).eax < kExtendedFeatures) return false;  // no extended leaf: a 32-bit processor
+  return Bit(Cpuid(kExtendedFeatures).edx, 29);                    // long mode
+#else
+  return Unreadable{L"kein x86-Prozessor"};
+#endif
+}
+
 Reading<CoreCount> ReadCores() {
   DWORD length = 0;
   GetLogicalProcessorInformationEx(RelationProcessorCore, nullptr, &length);
@@ -114,6 +126,29 @@ Reading<unsigned long long> ReadInstalledMemory() {
   return static_cast<unsigned long long>(kilobytes);
 }
 
+// The size of the disk that holds the volume ("C:"); nothing when the volume spans several
+// disks or the system does not tell. Both questions need no access rights.
+std::optional<unsigned long long> DiskBytes(const std::wstring& drive) {
+  platform::UniqueHandle volume(CreateFileW((L"\\\\.\\" + drive).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!volume.Valid()) return std::nullopt;
+  VOLUME_DISK_EXTENTS extents{};
+  DWORD returned = 0;
+  if (!DeviceIoControl(volume.Get(), IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, &extents, sizeof(extents),
+                       &returned, nullptr) ||
+      extents.NumberOfDiskExtents != 1)
+    return std::nullopt;
+  platform::UniqueHandle disk(CreateFileW((L"\\\\.\\PhysicalDrive" + std::to_wstring(extents.Extents[0].DiskNumber)).c_str(),
+                                0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!disk.Valid()) return std::nullopt;
+  DISK_GEOMETRY_EX geometry{};
+  if (!DeviceIoControl(disk.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry, sizeof(geometry), &returned,
+                       nullptr) ||
+      geometry.DiskSize.QuadPart <= 0)
+    return std::nullopt;
+  return static_cast<unsigned long long>(geometry.DiskSize.QuadPart);
+}
+
 Reading<SystemDrive> ReadSystemDrive() {
   wchar_t windows[MAX_PATH] = {};
   const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
@@ -124,13 +159,13 @@ Reading<SystemDrive> ReadSystemDrive() {
   if (!GetDiskFreeSpaceExW(root.c_str(), &available, &total, &freeBytes))
     return Unreadable{L"Größe von " + root.substr(0, 2) + L" nicht lesbar (Fehler " + std::to_wstring(GetLastError()) +
                       L")"};
-  return SystemDrive{root.substr(0, 2), total.QuadPart};
+  return SystemDrive{root.substr(0, 2), DiskBytes(root.substr(0, 2)), total.QuadPart};
 }
 
 Reading<Firmware> ReadFirmware() {
+  if (UnderWine()) return Unreadable{kWineReason};
   const auto getType = Function<GetFirmwareTypeFn>(GetModuleHandleW(L"kernel32.dll"), "GetFirmwareType");
   if (!getType) return Unreadable{L"GetFirmwareType fehlt"};
-  if (UnderWine()) return Unreadable{kWineReason};
   FIRMWARE_TYPE type = FirmwareTypeUnknown;
   if (!getType(&type))
     return Unreadable{L"Firmware-Typ nicht lesbar (Fehler " + std::to_wstring(GetLastError()) + L")"};
@@ -139,7 +174,8 @@ Reading<Firmware> ReadFirmware() {
   return Unreadable{L"Firmware-Typ unbekannt"};
 }
 
-Reading<bool> ReadSecureBoot() {
+Reading<SecureBoot> ReadSecureBoot() {
+  if (UnderWine()) return Unreadable{kWineReason};
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   const auto query = Function<NtQuerySystemInformationFn>(ntdll, "NtQuerySystemInformation");
   if (!query) return Unreadable{L"NtQuerySystemInformation fehlt"};
@@ -147,11 +183,11 @@ Reading<bool> ReadSecureBoot() {
   ULONG returned = 0;
   const NtStatus status = query(kSystemSecureBootInformation, &info, sizeof(info), &returned);
   if (status < 0) return Unreadable{L"Zustand nicht lesbar (Status " + Hex(static_cast<unsigned long>(status)) + L")"};
-  if (UnderWine()) return Unreadable{kWineReason};
-  return info.enabled != FALSE;
+  return SecureBoot{info.capable != FALSE, info.enabled != FALSE};
 }
 
 Reading<Tpm> ReadTpm() {
+  if (UnderWine()) return Unreadable{kWineReason};
   // Loaded from System32 only, when the check runs.
   const HMODULE tbs = LoadLibraryExW(L"tbs.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!tbs) return Unreadable{L"TPM-Basisdienste (tbs.dll) fehlen"};
@@ -159,8 +195,7 @@ Reading<Tpm> ReadTpm() {
   if (const auto getInfo = Function<TbsiGetDeviceInfoFn>(tbs, "Tbsi_GetDeviceInfo")) {
     TpmDeviceInfo info{};
     const UINT32 result = getInfo(sizeof(info), &info);
-    if (UnderWine()) tpm = Unreadable{kWineReason};
-    else if (result == kTbsTpmNotFound) tpm = Tpm::None;
+    if (result == kTbsTpmNotFound) tpm = Tpm::None;
     else if (result != 0) tpm = Unreadable{L"TPM-Basisdienste melden " + Hex(result)};
     else if (info.tpmVersion == kTpmVersion20) tpm = Tpm::Version20;
     else if (info.tpmVersion == kTpmVersion12) tpm = Tpm::Version12;
@@ -175,14 +210,23 @@ Reading<Tpm> ReadTpm() {
 Windows11Facts SystemWindows11Facts::Read() {
   Windows11Facts facts;
   facts.architecture = ReadArchitecture();
+  facts.processorLongMode = ReadProcessorLongMode();
   facts.cores = ReadCores();
   facts.ratedMegahertz = ReadRatedMegahertz();
   facts.instructions = ReadInstructions();
   facts.installedMemoryKb = ReadInstalledMemory();
   facts.systemDrive = ReadSystemDrive();
   facts.firmware = ReadFirmware();
-  facts.secureBootOn = ReadSecureBoot();
+  facts.secureBoot = ReadSecureBoot();
   facts.tpm = ReadTpm();
+  if (UnderWine()) {
+    // Whatever Wine cannot pass through has one reason, not the name of a missing function.
+    const auto wine = [](auto& reading) {
+      if (!reading.value) reading.reason = kWineReason;
+    };
+    wine(facts.architecture), wine(facts.processorLongMode), wine(facts.cores), wine(facts.ratedMegahertz);
+    wine(facts.instructions), wine(facts.installedMemoryKb), wine(facts.systemDrive);
+  }
   return facts;
 }
 
