@@ -39,6 +39,12 @@ constexpr int kMenuOpenedWidth = 150;
 constexpr int kMenuCompactWidth = 46;
 constexpr ui::FontSpec kMenuFont{L"Segoe UI", 12, false, false};
 
+// The status line after a settings file that could not be used.
+constexpr const wchar_t* kSettingsKeptAs = L"Einstellungen nicht lesbar; gesichert als ";
+constexpr const wchar_t* kSettingsDefaultsLoaded = L". Standardwerte geladen.";
+constexpr const wchar_t* kSettingsNotKept =
+    L"Einstellungen nicht lesbar; keine Sicherung möglich, die Datei bleibt unverändert. Standardwerte geladen.";
+
 // The designed place: the designed size, centred on the primary monitor's work area.
 RECT DesignedWindowRect() {
   const UINT dpi = GetDpiForSystem();
@@ -180,6 +186,13 @@ void TForm1::FormCreate() {
     default: break;
   }
   ShowPage(host::MainPage::Prepare);
+  if (settings_.WhatWasFound() == platform::SettingsStore::Found::Unusable) {
+    // Said once: the user's values are gone from the window, but not from the disk.
+    const std::wstring& backup = settings_.BackupPath();
+    statusBar_->SetText(backup.empty() ? std::wstring(kSettingsNotKept)
+                                       : kSettingsKeptAs + backup.substr(backup.find_last_of(L'\\') + 1) +
+                                             kSettingsDefaultsLoaded);
+  }
 }
 
 void TForm1::Show() {
@@ -254,6 +267,12 @@ void TForm1::ShowPage(host::MainPage page) { pageControl1_->SetActivePageIndex(s
 
 void TForm1::ShowCpuInfo() {
   if (cpuInfo_) cpuInfo_->ShowModal();
+}
+
+bool TForm1::RunnerFree() {
+  if (jobs_->JvCreateProcess1().GetState() == platform::ConsoleProcess::State::Ready) return true;
+  ShowError(platform::kSecondStartRefused);
+  return false;
 }
 
 host::RunResult TForm1::RunWithOutput(const host::OutputRun& run) {

@@ -63,26 +63,26 @@ void SettingsStore::SetFileName(const std::wstring& path) {
   RemoveStaleTemporaryFiles(path);
   path_ = path;
   values_ = SettingsDocument();
+  backup_.clear();
   const ReadResult read = ReadBytesUpTo(path, kMaxFileSize);
   if (!read.ok) {
     found_ = Missing(read.error) ? Found::Nothing : Found::Unreadable;
     return;
   }
   found_ = (!read.truncated && values_.Load(read.bytes)) ? Found::Values : Found::Unusable;
+  if (found_ != Found::Unusable) return;
+  // Kept aside now, under the first name that is free: every earlier copy may hold
+  // another lost file, so none is written over.
+  const std::wstring first = BackupName(path_);
+  for (int n = 0; n <= kMoreBackups && backup_.empty(); ++n) {
+    const std::wstring name = n == 0 ? first : first + std::to_wstring(n);
+    if (CopyFileW(path_.c_str(), name.c_str(), TRUE)) backup_ = name;
+  }
 }
 
 bool SettingsStore::Flush() const {
   if (path_.empty() || found_ == Found::Unreadable) return false;
-  if (found_ == Found::Unusable && FileExists(path_)) {
-    const std::wstring backup = BackupName(path_);
-    SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);  // an older copy may be read-only
-    bool kept = CopyFileW(path_.c_str(), backup.c_str(), FALSE) != FALSE;
-    // Something in the way of ".bak" (a folder, a locked file): the next free numbered
-    // name. A numbered copy is never written over; it may hold another lost file.
-    for (int n = 1; !kept && n <= kMoreBackups; ++n)
-      kept = CopyFileW(path_.c_str(), (backup + std::to_wstring(n)).c_str(), TRUE) != FALSE;
-    if (!kept) return false;
-  }
+  if (found_ == Found::Unusable && backup_.empty() && FileExists(path_)) return false;  // no copy, so no save
   return ReplaceFileContents(path_, values_.Save());
 }
 

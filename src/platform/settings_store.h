@@ -1,7 +1,8 @@
 #pragma once
 // The settings file: read when its name is set, held in memory, written once at the end.
 // A file that is there but cannot be read is never written over; one that cannot be used
-// is kept as a ".bak" copy before the new file takes its place.
+// is copied aside at once, to the first free name of ".bak", ".bak1" … ".bak9", and the
+// new file takes its place only at the end. A backup is never written over.
 #include <string>
 #include <string_view>
 
@@ -18,17 +19,20 @@ class SettingsStore {
   static constexpr unsigned long long kMaxFileSize = 1024 * 1024;
 
   // Reads the file if it exists. A missing file, one that cannot be read and one that does
-  // not parse all leave the store empty. Temporary files that earlier saves left behind,
+  // not parse all leave the store empty; the last is copied aside. Temporary files that earlier saves left behind,
   // and that no running program is writing, are removed first.
   void SetFileName(const std::wstring& path);
   const std::wstring& FileName() const { return path_; }
   Found WhatWasFound() const { return found_; }
   SettingsDocument& Values() { return values_; }
+  // The full path of the copy an unusable file was kept as; empty when there is none (also
+  // when no free name was left, in which case the file is never written over).
+  const std::wstring& BackupPath() const { return backup_; }
   // Writes the file; false when it could not be written or must not be (it could not be
   // read at the start, or its copy could not be made).
   bool Flush() const;
   static std::wstring BackupName(const std::wstring& path) { return path + L".bak"; }
-  // Where the copy goes when ".bak" cannot take it: ".bak1" to ".bak9", in this order.
+  // Where the copy goes when ".bak" is taken: ".bak1" to ".bak9", in this order.
   static constexpr int kMoreBackups = 9;
   // Whether fileName is one of the temporary files a save of settingsName writes
   // ("<name>.<process id>-<n>.new"); pid is the writer's process id.
@@ -38,6 +42,7 @@ class SettingsStore {
   std::wstring path_;
   Found found_ = Found::Nothing;
   SettingsDocument values_;
+  std::wstring backup_;
 };
 
 }  // namespace platform

@@ -1,13 +1,15 @@
 #include "platform/xml_encoding.h"
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/utf8.h"
 
 namespace platform {
 namespace {
 
-enum class Encoding { Utf8, Utf16Le, Utf16Be, Latin1, Windows1252 };
+enum class Encoding { Utf8, Utf16Le, Utf16Be, Ascii, Latin1, Latin9, Windows1252 };
 
 // Windows-1252 from 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
 constexpr std::array<char16_t, 32> kWindows1252High = {
@@ -53,20 +55,37 @@ std::optional<std::wstring> DeclaredEncoding(std::wstring_view text) {
   }
 }
 
+// The names and aliases each encoding is declared with (the registered ones and the usual
+// spellings of other programs), compared without regard to case.
+struct EncodingNames {
+  Encoding encoding;
+  std::initializer_list<const wchar_t*> names;
+};
+const EncodingNames kEncodingNames[] = {
+    {Encoding::Utf8, {L"UTF-8", L"UTF8", L"UTF_8", L"csUTF8", L"unicode-1-1-utf-8"}},
+    {Encoding::Ascii,
+     {L"US-ASCII", L"ASCII", L"US_ASCII", L"ANSI_X3.4-1968", L"ANSI_X3.4-1986", L"iso-ir-6", L"ISO_646.irv:1991",
+      L"ISO646-US", L"us", L"IBM367", L"cp367", L"csASCII"}},
+    {Encoding::Latin1,
+     {L"ISO-8859-1", L"ISO_8859-1", L"ISO_8859-1:1987", L"ISO8859-1", L"ISO8859_1", L"ISO88591", L"latin1",
+      L"latin-1", L"l1", L"IBM819", L"CP819", L"csISOLatin1", L"iso-ir-100"}},
+    {Encoding::Latin9,
+     {L"ISO-8859-15", L"ISO_8859-15", L"ISO8859-15", L"ISO8859_15", L"ISO885915", L"Latin-9", L"latin9", L"l9",
+      L"csISO885915"}},
+    {Encoding::Windows1252, {L"windows-1252", L"cp1252", L"x-cp1252", L"cswindows1252", L"windows1252"}},
+    {Encoding::Utf16Le, {L"UTF-16", L"UTF-16LE", L"UTF16", L"UTF16LE"}},  // for UTF-16 the byte order mark tells which
+    {Encoding::Utf16Be, {L"UTF-16BE", L"UTF16BE"}},
+};
+
 // The encoding a declared name stands for, among those this reader takes.
 std::optional<Encoding> Named(std::wstring_view name) {
-  for (const wchar_t* utf8 : {L"UTF-8"})
-    if (SameName(name, utf8)) return Encoding::Utf8;
-  for (const wchar_t* latin1 : {L"ISO-8859-1", L"ISO_8859-1", L"ISO_8859-1:1987", L"latin1", L"l1", L"IBM819",
-                                L"CP819", L"csISOLatin1", L"iso-ir-100"})
-    if (SameName(name, latin1)) return Encoding::Latin1;
-  for (const wchar_t* windows : {L"windows-1252", L"cp1252", L"x-cp1252"})
-    if (SameName(name, windows)) return Encoding::Windows1252;
-  if (SameName(name, L"UTF-16")) return Encoding::Utf16Le;  // the byte order mark tells which
-  if (SameName(name, L"UTF-16LE")) return Encoding::Utf16Le;
-  if (SameName(name, L"UTF-16BE")) return Encoding::Utf16Be;
+  for (const EncodingNames& entry : kEncodingNames)
+    for (const wchar_t* known : entry.names)
+      if (SameName(name, known)) return entry.encoding;
   return std::nullopt;
 }
+
+bool IsPlainUtf16Name(std::wstring_view name) { return SameName(name, L"UTF-16") || SameName(name, L"UTF16"); }
 
 std::optional<std::wstring> StrictUtf8(std::string_view bytes) {
   std::wstring text = FromUtf8(bytes);
@@ -104,18 +123,26 @@ std::optional<std::wstring> Utf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-std::optional<std::wstring> SingleByte(std::string_view bytes, bool windows1252) {
+// ISO-8859-15 differs from ISO-8859-1 in these eight places.
+constexpr std::pair<unsigned char, char16_t> kLatin9Differences[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
+
+std::optional<std::wstring> SingleByte(std::string_view bytes, Encoding encoding) {
   std::wstring text;
   text.reserve(bytes.size());
   for (const char byte : bytes) {
     const auto c = static_cast<unsigned char>(byte);
-    if (windows1252 && c >= 0x80 && c <= 0x9F) {
-      const char16_t mapped = kWindows1252High[c - 0x80];
+    char16_t mapped = c;
+    if (encoding == Encoding::Ascii && c >= 0x80) return std::nullopt;
+    if (encoding == Encoding::Windows1252 && c >= 0x80 && c <= 0x9F) {
+      mapped = kWindows1252High[c - 0x80];
       if (mapped == 0) return std::nullopt;
-      text.push_back(static_cast<wchar_t>(mapped));
-    } else {
-      text.push_back(static_cast<wchar_t>(c));
     }
+    if (encoding == Encoding::Latin9)
+      for (const auto& [from, to] : kLatin9Differences)
+        if (c == from) mapped = to;
+    text.push_back(static_cast<wchar_t>(mapped));
   }
   return text;
 }
@@ -133,7 +160,7 @@ std::optional<std::wstring> DecodeXmlBytes(std::string_view bytes) {
     if (!declared) return std::nullopt;
     if (!declared->empty()) {
       const std::optional<Encoding> named = Named(*declared);
-      const bool fits = named && (SameName(*declared, L"UTF-16") || (*named == Encoding::Utf16Le && littleMark) ||
+      const bool fits = named && (IsPlainUtf16Name(*declared) || (*named == Encoding::Utf16Le && littleMark) ||
                                   (*named == Encoding::Utf16Be && bigMark));
       if (!fits) return std::nullopt;
     }
@@ -149,8 +176,10 @@ std::optional<std::wstring> DecodeXmlBytes(std::string_view bytes) {
   if (!named) return std::nullopt;
   switch (*named) {
     case Encoding::Utf8: return StrictUtf8(bytes);
-    case Encoding::Latin1: return utf8Mark ? std::nullopt : SingleByte(bytes, false);
-    case Encoding::Windows1252: return utf8Mark ? std::nullopt : SingleByte(bytes, true);
+    case Encoding::Ascii:
+    case Encoding::Latin1:
+    case Encoding::Latin9:
+    case Encoding::Windows1252: return utf8Mark ? std::nullopt : SingleByte(bytes, *named);
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: break;  // declared without its byte order mark: the bytes say otherwise
   }

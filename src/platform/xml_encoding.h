@@ -1,6 +1,7 @@
 #pragma once
 // The text of an XML file from its bytes, in the encoding the file declares: UTF-8 (also
-// when nothing is declared), UTF-16 with its byte order mark, ISO-8859-1 and Windows-1252.
+// when nothing is declared), UTF-16 with its byte order mark, US-ASCII, ISO-8859-1,
+// ISO-8859-15 and Windows-1252, each under its usual names and aliases in any case.
 #include <optional>
 #include <string>
 #include <string_view>

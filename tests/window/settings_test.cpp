@@ -14,7 +14,10 @@ using testing_support::Pump;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
-using SettingsTest = FormTest;
+class SettingsTest : public FormTest {
+ protected:
+  std::wstring Status() { return form_->StatusBar().Text(); }
+};
 
 platform::SettingsDocument Load(const std::wstring& path) {
   platform::SettingsDocument doc;
@@ -192,6 +195,7 @@ TEST_F(SettingsTest, UnusableFileIsKeptAsBakAndReplacedByAGoodOne) {
       "",
       tooLarge,
   };
+  // An older copy is never written over: each unusable file goes to the next free name.
   const std::wstring backup = SettingsPath() + L".bak";
   WriteFileBytes(backup, "an older copy");
   SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -203,10 +207,40 @@ TEST_F(SettingsTest, UnusableFileIsKeptAsBakAndReplacedByAGoodOne) {
     EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked());
     EXPECT_TRUE(form_->SV().Opened());
     EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(Status(), L"Einstellungen nicht lesbar; gesichert als zhfWinMediforge_settings.xml.bak1. "
+                        L"Standardwerte geladen.");
     CloseForm();
     EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
-    EXPECT_TRUE(ReadFileBytes(backup) == text) << "the .bak holds the old bytes";
+    EXPECT_TRUE(ReadFileBytes(backup + L"1") == text) << "the .bak1 holds the old bytes";
+    EXPECT_TRUE(ReadFileBytes(backup) == "an older copy");
+    DeleteFileW((backup + L"1").c_str());
   }
+  SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(SettingsTest, TwoUnusableFilesInARowLeaveBothCopies) {
+  const std::string first = "kein XML", second = "<Configuration><Form1>";
+  const std::wstring backup = SettingsPath() + L".bak";
+  WriteFileBytes(SettingsPath(), first);
+  MakeForm();
+  ShowForm();
+  EXPECT_EQ(Status(), L"Einstellungen nicht lesbar; gesichert als zhfWinMediforge_settings.xml.bak. "
+                      L"Standardwerte geladen.");
+  CloseForm();
+  WriteFileBytes(SettingsPath(), second);
+  MakeForm();
+  ShowForm();
+  EXPECT_EQ(Status(), L"Einstellungen nicht lesbar; gesichert als zhfWinMediforge_settings.xml.bak1. "
+                      L"Standardwerte geladen.");
+  CloseForm();
+  EXPECT_TRUE(ReadFileBytes(backup) == first);
+  EXPECT_TRUE(ReadFileBytes(backup + L"1") == second);
+  // A good file after them says nothing.
+  MakeForm();
+  ShowForm();
+  EXPECT_EQ(Status().find(L"Einstellungen"), std::wstring::npos);
+  CloseForm();
+  EXPECT_FALSE(testing_support::Exists(backup + L"2"));
 }
 
 TEST_F(SettingsTest, FileThatCannotBeReadIsLeftExactlyAsItIs) {
@@ -305,6 +339,8 @@ TEST_F(SettingsTest, SettingsInEveryReadableEncodingKeepTheirLetters) {
   std::string windows1252 = latin1(document(L"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", L"Übung ~ 5 ~"));
   windows1252[windows1252.find('~')] = '\x96';
   windows1252[windows1252.find('~')] = '\x80';
+  std::string latin9 = latin1(document(L"<?xml version='1.0' encoding='iso-8859-15'?>", L"Übung 5 ~ Größe"));
+  latin9[latin9.find('~')] = '\xA4';  // the euro sign in ISO-8859-15
   const struct {
     const char* name;
     std::string bytes;
@@ -321,6 +357,11 @@ TEST_F(SettingsTest, SettingsInEveryReadableEncodingKeepTheirLetters) {
       {"ISO-8859-1 by another name", latin1(document(L"<?xml version=\"1.0\" encoding=\"latin1\" ?>", umlauts)),
        umlauts},
       {"Windows-1252", windows1252, euro},
+      {"ISO-8859-15 with its euro sign", latin9, L"Übung 5 \x20AC Größe"},
+      {"US-ASCII", latin1(document(L"<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", L"Uebung")), L"Uebung"},
+      {"utf8", platform::ToUtf8(document(L"<?xml version=\"1.0\" encoding=\"utf8\"?>", umlauts)), umlauts},
+      {"UTF-8 in capitals", platform::ToUtf8(document(L"<?xml version=\"1.0\" encoding=\"UTF8\"?>", umlauts)),
+       umlauts},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +385,7 @@ TEST_F(SettingsTest, SettingsWhoseBytesDoNotFitTheirEncodingAreKeptAsBak) {
   const std::string cases[] = {
       body,                                                                       // "Ü" in Latin-1, read as UTF-8
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body,                        // the same, declared
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>" + body,                  // an encoding not read here
+      "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + body,                     // a byte above 127 in ASCII
       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + body,
       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body + "<!--\x81-->",  // undefined in 1252
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body,       // mark and declaration differ
@@ -391,11 +432,16 @@ TEST_F(SettingsTest, WhereTheBakCannotBeMadeANumberedCopyIsMade) {
     WriteFileBytes(SettingsPath(), unusable);
     MakeForm();
     ShowForm();
+    const std::wstring status = Status();
     CloseForm();
     if (c.copy.empty()) {
       EXPECT_TRUE(ReadFileBytes(SettingsPath()) == unusable) << "not written over without a copy";
+      EXPECT_EQ(status, L"Einstellungen nicht lesbar; keine Sicherung möglich, die Datei bleibt unverändert. "
+                        L"Standardwerte geladen.");
     } else {
       EXPECT_TRUE(ReadFileBytes(c.copy) == unusable);
+      EXPECT_TRUE(status.ends_with(c.copy.substr(c.copy.find_last_of(L'\\') + 1) + L". Standardwerte geladen."))
+          << status;
       EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
     }
     for (const std::wstring& f : c.older) EXPECT_TRUE(ReadFileBytes(f) == "an older copy");
