@@ -100,6 +100,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   void ShowCpuInfo() override;
   bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
   host::RunResult RunWithOutput(const host::OutputRun& run) override;
+  bool RunnerFree() override;
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
     return RunWithOutput(host::OutputRun{.commandLine = commandLine, .folder = folder}).exitCode;
   }

@@ -15,8 +15,8 @@ struct FolderGrowth::Shared {
   std::condition_variable wake;
   bool requested = true;  // the first walk
   bool walking = false;
-  std::optional<unsigned long long> first;
-  std::optional<unsigned long long> last;
+  std::optional<platform::FolderSize> first;
+  std::optional<platform::FolderSize> last;
   std::atomic<bool> stop{false};
 
   void Walk() {
@@ -28,7 +28,7 @@ struct FolderGrowth::Shared {
         requested = false;
         walking = true;
       }
-      const unsigned long long bytes = platform::FolderBytes(folder, &stop);
+      const platform::FolderSize bytes = platform::FolderBytes(folder, &stop);
       std::lock_guard<std::mutex> hold(lock);
       walking = false;
       if (stop) return;
@@ -60,10 +60,12 @@ void FolderGrowth::Sample() {
   shared_->wake.notify_one();
 }
 
-std::optional<unsigned long long> FolderGrowth::Gained() {
+std::optional<FolderGain> FolderGrowth::Gained() {
   std::lock_guard<std::mutex> hold(shared_->lock);
   if (!shared_->first || !shared_->last) return std::nullopt;
-  return *shared_->last > *shared_->first ? *shared_->last - *shared_->first : 0;
+  const auto gain = [](unsigned long long now, unsigned long long then) { return now > then ? now - then : 0; };
+  return FolderGain{gain(shared_->last->length, shared_->first->length),
+                    gain(shared_->last->allocated, shared_->first->allocated)};
 }
 
 }  // namespace exec

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "exec/unpack_progress.h"
+
 namespace exec {
 
 class FolderGrowth {
@@ -19,9 +21,9 @@ class FolderGrowth {
 
   // Starts a new walk unless one is still running; never waits.
   void Sample();
-  // The bytes gained by the last finished walk against the first; nothing until a walk
-  // after the first has finished.
-  std::optional<unsigned long long> Gained();
+  // What the last finished walk found more than the first, in length and in room on disk;
+  // nothing until a walk after the first has finished.
+  std::optional<FolderGain> Gained();
 
  private:
   struct Shared;

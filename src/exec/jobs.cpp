@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "exec/folder_growth.h"
+#include "exec/unpack_progress.h"
 #include "exec/log_file.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -51,10 +52,9 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
   if (growth) {
     sample = [this, &growth, expectedBytes] {
       growth->Sample();
-      const std::optional<unsigned long long> gained = growth->Gained();
-      if (!gained) return;
-      const int percent = static_cast<int>(std::min<unsigned long long>(99, *gained * 100 / expectedBytes));
-      if (percent > log_->Progress()) log_->SetProgress(percent);  // printed percentages are not taken back
+      const std::optional<int> percent = UnpackPercent({runner_.BytesRead(), growth->Gained()}, expectedBytes);
+      // Also when it stays: the remaining time follows the clock. Nothing is taken back.
+      if (percent) log_->SetProgress(std::max(*percent, log_->Progress()));
     };
   }
   WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false, sample);

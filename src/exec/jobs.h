@@ -29,8 +29,9 @@ class Jobs {
   // The console runner, redirected and hidden, in the given folder (none: the folder of the
   // previous run); returns the exit code when the program has ended and all its output is
   // in the log. The environment entries are added to the runner's, which keeps them.
-  // With a growth folder, the bar follows the bytes that folder gains against
-  // expectedBytes (at most 99 %) while the program prints no percentages of its own.
+  // With a growth folder, the bar follows what the program has read, or where the system
+  // does not count that, the data that folder gains, against expectedBytes (at most 99 %),
+  // while the program prints no percentages of its own.
   DWORD RunWithOutput(const std::wstring& commandLine, const std::optional<std::wstring>& folder,
                       const std::vector<std::wstring>& environment = {}, const std::wstring& growthFolder = L"",
                       unsigned long long expectedBytes = 0);

@@ -53,6 +53,9 @@ class PageHost {
   virtual bool ShellCopy(const std::wstring& source, const std::wstring& target) = 0;
   // Runs the program hidden with its output in the log; returns when it has ended.
   virtual RunResult RunWithOutput(const OutputRun& run) = 0;
+  // False, after the error box that a second start gets, while the log's runner is busy
+  // with a job: a handler asks before it changes the status line, the page or any file.
+  virtual bool RunnerFree() = 0;
   // Runs the program in a console window of its own; with wait, returns when it ended.
   virtual void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) = 0;
   // Starts the program elevated; the status line tells whether the shell started it.

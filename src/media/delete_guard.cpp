@@ -42,7 +42,42 @@ std::optional<platform::ResolvedFolder> FolderSafeToDelete(const std::wstring& t
 }
 
 namespace {
+
+// The folder that holds the item: the item itself when it is a folder.
+std::optional<std::wstring> ItemFolder(const std::wstring& item) {
+  const std::wstring full = platform::FullPath(item);
+  if (platform::DirectoryExists(full)) return full;
+  if (!platform::FileExists(full)) return std::nullopt;
+  return Parent(full);
+}
+
+// Whether folder or one above it, walking up the path's text, is the judged folder.
+bool OnPathUp(const platform::ResolvedFolder& judged, const std::wstring& folder) {
+  for (std::optional<std::wstring> p = folder; p; p = Parent(*p)) {
+    const auto above = platform::ResolveFolder(*p);
+    if (above && above->SameFolder(judged)) return true;
+  }
+  return false;
+}
+
 std::function<void()> g_betweenCheckAndDelete;
+
+}  // namespace
+
+bool FolderHoldsAny(const std::wstring& folder, const std::vector<std::wstring>& items) {
+  const auto judged = platform::ResolveFolder(folder);
+  if (!judged) return false;
+  for (const std::wstring& item : items) {
+    if (item.find_first_not_of(L" \t") == std::wstring::npos) continue;
+    const std::optional<std::wstring> holder = ItemFolder(item);
+    if (!holder) continue;
+    // As typed (a second drive letter for the folder is found here) and as resolved (a link
+    // on the way is found here).
+    if (OnPathUp(*judged, *holder)) return true;
+    const auto resolved = platform::ResolveFolder(*holder);
+    if (resolved && OnPathUp(*judged, resolved->path)) return true;
+  }
+  return false;
 }
 
 void SetBetweenCheckAndDeleteForTesting(std::function<void()> action) { g_betweenCheckAndDelete = std::move(action); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -14,6 +15,11 @@ namespace media {
 // deleted: it is one of the folders above, it is itself a link, or it cannot be resolved.
 // The delete holds the folder to that identity.
 std::optional<platform::ResolvedFolder> FolderSafeToDelete(const std::wstring& target, const std::wstring& appDir);
+
+// Whether the folder is, or holds anywhere below it, one of the items (files or folders),
+// judged by identity: each item's folder and every folder above it, as typed and as the
+// file system resolves it, is compared with the folder. Items that do not exist count not.
+bool FolderHoldsAny(const std::wstring& folder, const std::vector<std::wstring>& items);
 
 // Runs between the check and the delete, where another program could change the folder;
 // tests put that change here.

@@ -57,6 +57,8 @@ bool IsoPage::CheckPreparedFiles(int choice) {
 }
 
 void IsoPage::btnISOClick() {
+  // A job still running keeps its page, its status line and its files.
+  if (!host_.RunnerFree()) return;
   // Both folders full, once: the tools run in the ISO folder.
   const std::wstring isoFolder = platform::UserPath(isoFolder_->Text());
   const std::wstring filesFolder = host_.InstallationFilesFolder();

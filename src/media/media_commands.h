@@ -54,6 +54,8 @@ inline constexpr const wchar_t* kDvdFilesMissing =
 inline constexpr const wchar_t* kIsoFileMissing = L"Fehler: Die angegebene ISO-Datei wurde nicht gefunden.";
 inline constexpr const wchar_t* kSevenZipMissing = L"Fehler: 7z.exe nicht gefunden";
 inline constexpr const wchar_t* kBadTargetFolder = L"Fehler: Zielordner nicht angegeben oder ungültig.";
+inline constexpr const wchar_t* kTargetHoldsSource =
+    L"Fehler: Der Zielordner enthält die Quelle oder das Programm und wird nicht gelöscht.";
 inline constexpr const wchar_t* kCopying = L"Kopiere Dateien. Bitte warten...";
 inline constexpr const wchar_t* kCopyDone = L"Dateien kopieren. Fertig.";
 inline constexpr const wchar_t* kCopyAborted = L"Kopieren abgebrochen. Kopie wahrscheinlich unvollständig.";

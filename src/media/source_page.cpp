@@ -82,6 +82,15 @@ bool SourcePage::TargetUsable(const std::wstring& target, const std::wstring& is
 }
 
 SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
+  // What the copy reads from, and the program itself, must not go with the folder.
+  std::vector<std::wstring> keep = {host_.AppDir()};
+  if (isoSource_->Checked()) keep.push_back(platform::UserPath(isoFile_->Text()));
+  if (folderSource_->Checked()) keep.push_back(platform::UserPath(sourceFolder_->Text()));
+  if (dvdSource_->Checked() && dvdDrive_->Drive()) keep.push_back(std::wstring(1, dvdDrive_->Drive()) + L":\\");
+  if (FolderHoldsAny(target, keep)) {
+    host_.ShowError(kTargetHoldsSource);
+    return Answer::Refused;
+  }
   const platform::MsgResult answer =
       host_.ShowMessage(kAskDeleteTarget, platform::MsgKind::Confirmation, platform::MsgButtons::YesNo);
   if (answer != platform::MsgResult::Yes) return Answer::Declined;
@@ -102,6 +111,8 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
 }
 
 void SourcePage::btnStartClick() {
+  // The unpacking needs the log's runner: while it is busy, its job keeps the window as it is.
+  if (isoSource_->Checked() && !host_.RunnerFree()) return;
   // The typed folders, made full once: 7-Zip runs in the folder of the runner's last run.
   const std::wstring target = platform::UserPath(targetFolder_->Text());
   const std::wstring isoFile = platform::UserPath(isoFile_->Text());

@@ -80,7 +80,7 @@ ConsoleProcess::~ConsoleProcess() {
 
 void ConsoleProcess::Run() {
   if (state_ != State::Ready)
-    throw AppError(L"Der Prozess läuft noch. Ein zweiter Start ist erst nach seinem Ende möglich.");
+    throw AppError(kSecondStartRefused);
 
   UniqueHandle readEnd, writeEnd, nul;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -157,6 +157,18 @@ void ConsoleProcess::Run() {
   } else {
     worker_ = std::thread(&ConsoleProcess::WaitOnly, this, pi.hProcess);
   }
+}
+
+unsigned long long ConsoleProcess::BytesRead() const {
+  if (state_ == State::Ready || !process_.Valid()) return 0;
+  if (job_) {
+    JOBOBJECT_BASIC_AND_IO_ACCOUNTING_INFORMATION accounting{};
+    if (QueryInformationJobObject(job_, JobObjectBasicAndIoAccountingInformation, &accounting, sizeof(accounting),
+                                  nullptr))
+      return accounting.IoInfo.ReadTransferCount;
+  }
+  IO_COUNTERS counters{};
+  return GetProcessIoCounters(process_.Get(), &counters) ? counters.ReadTransferCount : 0;
 }
 
 bool ConsoleProcess::Terminate() {

@@ -20,6 +20,10 @@
 
 namespace platform {
 
+// Why Run refuses a start while the component is busy.
+inline constexpr const wchar_t* kSecondStartRefused =
+    L"Der Prozess läuft noch. Ein zweiter Start ist erst nach seinem Ende möglich.";
+
 class ConsoleProcess {
  public:
   enum class State { Ready = 0, Running = 1, Waiting = 2 };
@@ -51,6 +55,9 @@ class ConsoleProcess {
   // and when the component is still busy with a run.
   void Run();
   State GetState() const { return state_; }
+  // The bytes the running child (with its job, every program it started) has read so far;
+  // 0 where the system does not count them, and when nothing runs.
+  unsigned long long BytesRead() const;
   // Ends the running child (with its job, every program it started); the end is delivered
   // as usual, after the output read so far. False when the child has ended already (its
   // helpers may still run) or nothing runs.

@@ -24,6 +24,7 @@ struct Entry {
   DWORD attributes = 0;
   unsigned long long id = 0;
   unsigned long long bytes = 0;
+  unsigned long long allocated = 0;
 };
 
 struct Identity {
@@ -56,7 +57,8 @@ std::vector<Entry> List(HANDLE folder, const std::atomic<bool>* stop = nullptr) 
       std::wstring name(record->FileName, record->FileNameLength / sizeof(wchar_t));
       if (name != L"." && name != L"..")
         entries.push_back({std::move(name), record->FileAttributes, static_cast<unsigned long long>(record->FileId.QuadPart),
-                           static_cast<unsigned long long>(record->EndOfFile.QuadPart)});
+                           static_cast<unsigned long long>(record->EndOfFile.QuadPart),
+                           static_cast<unsigned long long>(record->AllocationSize.QuadPart)});
       if (record->NextEntryOffset == 0) break;
       at += record->NextEntryOffset;
     }
@@ -97,11 +99,11 @@ struct Level {
 
 }  // namespace
 
-unsigned long long FolderBytes(const std::wstring& path, const std::atomic<bool>* stop) {
-  unsigned long long total = 0;
+FolderSize FolderBytes(const std::wstring& path, const std::atomic<bool>* stop) {
+  FolderSize total;
   std::vector<Level> levels;
   UniqueHandle root = OpenFolder(path, kListAccess);
-  if (!root.Valid()) return 0;
+  if (!root.Valid()) return total;
   levels.push_back({std::move(root), {}, 0});
   levels.back().entries = List(levels.back().handle.Get(), stop);
   while (!levels.empty() && !(stop && *stop)) {
@@ -113,7 +115,8 @@ unsigned long long FolderBytes(const std::wstring& path, const std::atomic<bool>
     const Entry& entry = level.entries[level.next++];
     if (IsLink(entry.attributes)) continue;
     if (!IsFolder(entry.attributes)) {
-      total += entry.bytes;
+      total.length += entry.bytes;
+      total.allocated += entry.allocated;
       continue;
     }
     UniqueHandle inner = OpenInside(level.handle.Get(), entry.name, kListAccess);

@@ -8,9 +8,15 @@
 
 namespace platform {
 
-// The bytes of every file in the folder and below it; links are not followed. A walk
-// that sees stop set ends early, with what it had counted.
-unsigned long long FolderBytes(const std::wstring& path, const std::atomic<bool>* stop = nullptr);
+// The size of every file in the folder and below it: their lengths, and the room the file
+// system has given them. A program may set a file to its final length before it writes
+// it; the room grows with what is written where the file system gives it only then.
+struct FolderSize {
+  unsigned long long length = 0;
+  unsigned long long allocated = 0;
+};
+// Links are not followed. A walk that sees stop set ends early, with what it had counted.
+FolderSize FolderBytes(const std::wstring& path, const std::atomic<bool>* stop = nullptr);
 
 // Deletes the folder that was judged, with everything in it. The folder is opened once,
 // without following a link, and must be that very folder (same identity); every entry is

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/folder_tree.h"
+#include "window/linux_tools.h"
 #include "window/media_fixture.h"
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 using testing_support::Exists;
 using testing_support::InstallStandin;
 using testing_support::MediaTest;
+using testing_support::RunLinuxShell;
+using testing_support::UnixPath;
 using testing_support::WriteFileBytes;
 
 // Creates name inside the open folder (a folder, or a file with a few bytes); the path
@@ -83,7 +86,7 @@ TEST_F(FolderTreeTest, DeepTreesAreSummedAndDeletedWithoutAStackPerLevel) {
   if (level) CloseHandle(level);
   ASSERT_EQ(made, kLevels) << "the tree could not be made";
   unsigned long long bytes = 0;
-  OnSmallStack([&] { bytes = platform::FolderBytes(root); });
+  OnSmallStack([&] { bytes = platform::FolderBytes(root).length; });
   EXPECT_EQ(bytes, 3ull * kLevels);
   OnSmallStack([&] { platform::DeleteFolderTree(root); });
   EXPECT_FALSE(Exists(root));
@@ -92,26 +95,6 @@ TEST_F(FolderTreeTest, DeepTreesAreSummedAndDeletedWithoutAStackPerLevel) {
 // Wine looks up every new name in a folder among all it holds, so a hundred thousand files
 // are made and removed by the Linux tools, through Wine, the way a user's folder would be
 // there already. Waits until the marker file exists.
-using UnixName = char*(CDECL*)(LPCWSTR);
-bool RunLinuxShell(const std::string& script, const std::wstring& marker) {
-  std::wstring command = L"Z:\\bin\\sh -c \"";
-  for (char c : script) command.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  command += L"\"";
-  STARTUPINFOW si{sizeof(si)};
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(marker); ++i) Sleep(100);
-  return Exists(marker);
-}
-
-std::string UnixPath(const std::wstring& path) {
-  const auto unixName = reinterpret_cast<UnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  return unixName ? unixName(path.c_str()) : "";
-}
-
 TEST_F(FolderTreeTest, TheWindowAnswersWhileTheUnpackTargetHoldsAHundredThousandFiles) {
   const std::wstring target = dir_ + L"Files";
   CreateDirectoryW(target.c_str(), nullptr);

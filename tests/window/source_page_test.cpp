@@ -3,6 +3,7 @@
 
 #include "media/delete_guard.h"
 #include "media/media_commands.h"
+#include "window/linux_tools.h"
 #include "window/media_fixture.h"
 
 namespace {
@@ -286,8 +287,7 @@ TEST_F(SourcePageTest, DeleteGuardJudgesTheRealFolderNotItsSpelling) {
     dialogs_.answers = {platform::MsgResult::Yes};
     SetText(L"edtTargetDirFiles", c.target);
     Click(L"btnStart");
-    ASSERT_EQ(dialogs_.messages.size(), 2u) << "asked, then refused";
-    EXPECT_EQ(dialogs_.messages.back().text, L"Fehler: Zielordner nicht angegeben oder ungültig.");
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{media::kTargetHoldsSource}) << "refused before the question";
   }
   EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
   EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe")) << "nothing of the program folder was deleted";
@@ -339,14 +339,14 @@ TEST_F(SourcePageTest, CarelessTargetsAreRefusedBeforeAnythingHappens) {
   const struct {
     const char* name;
     std::wstring target, iso;
-    bool asked;
+    const wchar_t* refusal;
   } cases[] = {
-      {"empty target", L"", iso_, false},
-      {"blank target", L"  ", iso_, false},
-      {"quotation mark in the target", dir_ + L"Files\" -o\"C:\\", iso_, false},
-      {"quotation mark in the ISO file", target_, iso_ + L"\" x", false},
-      {"the program folder", dir_.substr(0, dir_.size() - 1), iso_, true},
-      {"the program folder, relative", dir_ + L"Files\\..", iso_, true},
+      {"empty target", L"", iso_, media::kBadTargetFolder},
+      {"blank target", L"  ", iso_, media::kBadTargetFolder},
+      {"quotation mark in the target", dir_ + L"Files\" -o\"C:\\", iso_, media::kBadTargetFolder},
+      {"quotation mark in the ISO file", target_, iso_ + L"\" x", media::kBadTargetFolder},
+      {"the program folder", dir_.substr(0, dir_.size() - 1), iso_, media::kTargetHoldsSource},
+      {"the program folder, relative", dir_ + L"Files\\..", iso_, media::kTargetHoldsSource},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,9 +355,7 @@ TEST_F(SourcePageTest, CarelessTargetsAreRefusedBeforeAnythingHappens) {
     SetText(L"edtTargetDirFiles", c.target);
     SetText(L"edtISOFolder", c.iso);
     Click(L"btnStart");
-    ASSERT_FALSE(dialogs_.messages.empty());
-    EXPECT_EQ(dialogs_.messages.back().text, L"Fehler: Zielordner nicht angegeben oder ungültig.");
-    EXPECT_EQ(dialogs_.messages.size(), c.asked ? 2u : 1u);
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{c.refusal}) << "refused before any question";
   }
   EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
   EXPECT_TRUE(Exists(dir_ + L"Tools\\7z.exe")) << "nothing of the program folder was deleted";
@@ -443,6 +441,89 @@ TEST_F(SourcePageTest, RelativeTargetAndIsoFileReachSevenZipAsFullPaths) {
   EXPECT_EQ(records[0].commandLine, dir_ + L"Tools\\7z.exe x -y \"" + iso_ + L"\" -o\"" + target_ + L"\"");
   EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
   EXPECT_EQ(Get<ui::Control>(L"edtTargetDirFiles").Text(), L"Files") << "the field keeps its text";
+}
+
+TEST_F(SourcePageTest, ATargetHoldingTheIsoFileOrTheProgramIsRefusedBeforeTheQuestion) {
+  InstallStandin(Tool(L"7z.exe"), "exit 0\n");
+  const std::wstring isos = dir_ + L"ISOs", program = dir_.substr(0, dir_.size() - 1);
+  const std::wstring above = program.substr(0, program.find_last_of(L'\\'));
+  CreateDirectoryW(isos.c_str(), nullptr);
+  CreateDirectoryW((isos + L"\\tief").c_str(), nullptr);
+  WriteFileBytes(isos + L"\\win.iso", "iso image");
+  WriteFileBytes(isos + L"\\tief\\win.iso", "iso image");
+  const testing_support::DriveLetter second(L'Y', isos, dir_);
+  ASSERT_NE(GetFileAttributesW((second.Root() + L"win.iso").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "drive Y: shows the folder ISOs";
+  const struct {
+    const char* name;
+    std::wstring target, iso;
+  } cases[] = {
+      {"the target is the ISO file's folder", isos, isos + L"\\win.iso"},
+      {"the ISO file lies deeper in the target", isos, isos + L"\\tief\\win.iso"},
+      {"the program folder lies in the target", above, isos + L"\\win.iso"},
+      {"the target spelt with a second drive letter", second.Root(), isos + L"\\win.iso"},
+      {"the ISO file spelt with a second drive letter", isos, second.Root() + L"tief\\win.iso"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeInstallationFiles(c.target);
+    ChooseSource(2);
+    SetText(L"edtISOFolder", c.iso);
+    SetText(L"edtTargetDirFiles", c.target);
+    dialogs_.messages.clear();
+    dialogs_.answers = {platform::MsgResult::Yes, platform::MsgResult::Yes};
+    Click(L"btnStart");
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{media::kTargetHoldsSource});
+    EXPECT_EQ(ReadFileBytes(isos + L"\\win.iso"), "iso image") << "nothing deleted";
+    EXPECT_EQ(ReadFileBytes(isos + L"\\tief\\win.iso"), "iso image");
+    EXPECT_TRUE(Exists(c.target + L"\\sources\\boot.wim"));
+    EXPECT_TRUE(Exists(Tool(L"7z.exe")));
+    EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty()) << "nothing unpacked";
+    DeleteFileW((c.target + L"\\sources\\boot.wim").c_str());
+    RemoveDirectoryW((c.target + L"\\sources").c_str());
+  }
+  // An ISO file beside the target, not in it, leaves the question and the delete as they were.
+  const std::wstring target = dir_ + L"Files";
+  MakeInstallationFiles(target);
+  ChooseSource(2);
+  SetText(L"edtISOFolder", isos + L"\\win.iso");
+  SetText(L"edtTargetDirFiles", target);
+  dialogs_.messages.clear();
+  dialogs_.answers = {platform::MsgResult::Yes};
+  Click(L"btnStart");
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{media::kAskDeleteTarget});
+  EXPECT_FALSE(Exists(target + L"\\sources\\boot.wim"));
+  EXPECT_EQ(ReadRecords(Tool(L"7z.exe")).size(), 1u);
+}
+
+TEST_F(SourcePageTest, AnIsoBuildAskedForDuringAnUnpackIsRefusedAndChangesNothing) {
+  const std::string go = testing_support::ScriptPath(dir_ + L"go");
+  InstallStandin(Tool(L"7z.exe"), "out Extracting\\n\nwaitfile " + go + "\nexit 0\n");
+  InstallStandin(Tool(L"mkisofs.exe"), "exit 0\n");
+  ClickMenu(1);  // the ISO page is built when first shown
+  ClickMenu(0);
+  UseIso();
+  exec::LogPage& log = form_->Jobs().Log();
+  std::wstring statusBefore, statusAfter;
+  int pageAfter = -1;
+  size_t linesBefore = 0, linesAfter = 0;
+  testing_support::WhenTrue([&] { return log.Memo1().LineCount() > 0; }, [&] {
+    statusBefore = Status();
+    linesBefore = log.Memo1().LineCount();
+    SendMessageW(Get<ui::Control>(L"btnISO").Handle(), BM_CLICK, 0, 0);
+    statusAfter = Status();
+    pageAfter = form_->PageControl1().ActivePageIndex();
+    linesAfter = log.Memo1().LineCount();
+    WriteFileBytes(dir_ + L"go", "");
+  });
+  Click(L"btnStart");
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{platform::kSecondStartRefused});
+  EXPECT_EQ(statusBefore, L"Entpacke Dateien. Bitte warten...");
+  EXPECT_EQ(statusAfter, statusBefore);
+  EXPECT_EQ(pageAfter, 6) << "the log of the running job stays in sight";
+  EXPECT_EQ(linesAfter, linesBefore);
+  EXPECT_TRUE(ReadRecords(Tool(L"mkisofs.exe")).empty());
+  EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "window/linux_tools.h"
+
+#include <windows.h>
+
+#include <cwctype>
+
+namespace testing_support {
+namespace {
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A path for the shell between single quotation marks.
+std::string Quoted(const std::string& path) {
+  std::string out = "'";
+  for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::string UnixPath(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return "";
+  char* name = unixName(path.c_str());
+  return name ? name : "";
+}
+
+bool RunLinuxShell(const std::string& script, const std::wstring& marker, int timeoutMs) {
+  std::wstring command = L"Z:\\bin\\sh -c \"";
+  for (char c : script) command.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  command += L"\"";
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int waited = 0; waited < timeoutMs && !Exists(marker); waited += 100) Sleep(100);
+  return Exists(marker);
+}
+
+DriveLetter::DriveLetter(wchar_t letter, const std::wstring& folder, const std::wstring& scratch)
+    : root_(std::wstring(1, letter) + L":\\"), scratch_(scratch) {
+  std::string driveC = UnixPath(L"C:\\");  // <prefix>/dosdevices/c:/ or <prefix>/drive_c/
+  while (!driveC.empty() && driveC.back() == '/') driveC.pop_back();
+  if (driveC.empty()) return;
+  std::string prefix = driveC.substr(0, driveC.find_last_of('/'));
+  if (prefix.size() > 11 && prefix.substr(prefix.size() - 11) == "/dosdevices") prefix.resize(prefix.size() - 11);
+  link_ = prefix + "/dosdevices/" + static_cast<char>(std::towlower(letter)) + ":";
+  DeleteFileW((scratch_ + L"linked").c_str());
+  RunLinuxShell("ln -sfn " + Quoted(UnixPath(folder)) + " " + Quoted(link_) + " && touch " +
+                    Quoted(UnixPath(scratch_) + "linked"),
+                scratch_ + L"linked");
+}
+
+DriveLetter::~DriveLetter() {
+  if (link_.empty()) return;
+  DeleteFileW((scratch_ + L"unlinked").c_str());
+  RunLinuxShell("rm -f " + Quoted(link_) + " && touch " + Quoted(UnixPath(scratch_) + "unlinked"),
+                scratch_ + L"unlinked");
+}
+
+}  // namespace testing_support
