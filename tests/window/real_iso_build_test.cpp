@@ -92,4 +92,26 @@ TEST_F(RealIsoBuildTest, AWriterFailureIsReportedAndLeavesNoImage) {
   EXPECT_FALSE(Exists(isoFolder_ + L"\\Windows.iso"));
 }
 
+// The program folder as the release unpacks it: the writer and the ei.cfg template in Tools,
+// and the page's first choice, "Ei.cfg kopieren (Windows 8)", left as it comes.
+TEST_F(RealIsoBuildTest, TheFirstImageFromTheReleaseBuildsWithTheDefaultChoice) {
+  const std::wstring shipped = WindowsPath(MEDIFORGE_RELEASE_TOOLS) + L"ei.cfg";
+  ASSERT_TRUE(CopyFileW(shipped.c_str(), Tool(L"ei.cfg").c_str(), FALSE));
+  EXPECT_EQ(testing_support::ReadFileBytes(shipped), "[Channel]\r\nRetail\r\n");
+  CloseForm();  // a fresh window, with the page as it comes
+  DeleteFileW(SettingsPath().c_str());
+  MakeForm();
+  ShowForm();
+  ChooseSource(3);
+  SetText(L"edtFileFolder", source_);
+  SetText(L"edtTargetDirISO", isoFolder_);
+  EXPECT_EQ(Get<ui::RadioGroup>(L"RadioGroup1").ItemIndex(), 0);
+  Click(L"btnISO");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(Status(), L"ISO fertig.");
+  EXPECT_TRUE(Exists(isoFolder_ + L"\\Windows.iso"));
+  EXPECT_EQ(testing_support::ReadFileBytes(source_ + L"\\sources\\ei.cfg"), "[Channel]\r\nRetail\r\n")
+      << "the template went onto the medium, and so into the image";
+}
+
 }  // namespace
