@@ -16,7 +16,7 @@ export WINEPREFIX="$root/build/screenshots/prefix" WINEDEBUG=-all WINEDLLOVERRID
 app="$WINEPREFIX/drive_c/zhfWinMediforge"
 rm -rf "$app" && mkdir -p "$app/Tools" "$out"
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
-cp "$root/build/src/isowriter/mkisofs.exe" "$app/Tools/"
+cp "$root/build/src/isowriter/mkisofs.exe" "$root/dist/Tools/ei.cfg" "$app/Tools/"
 bash "$root/scripts/fetch-7zip.sh" "$app/Tools" >/dev/null
 # An installation image with boot programs and a large install.wim, so the unpack takes a
 # moment and the image can be built again.
@@ -71,7 +71,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   sleep 25; click 70 371; shot log-nach-entpacken
   # The image built again with the shipped ISO writer; the end step shows the ISO page.
   click 70 131; click 278 303; sleep 30; click 70 371; shot log-nach-iso
-  click 70 331; click 175 208; click 493 287; sleep 2; shot windows11-pruefung
+  click 70 331; click 175 208; click 493 267; sleep 2; shot windows11-pruefung
   click 493 207; sleep 2
   info=$(xdotool search --name "^CPU-Info$" | head -1)
   eval "$(xdotool getwindowgeometry --shell "$info")"
