@@ -56,7 +56,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   click 70 131; shot iso-seite
   click 70 331; shot tools-menue
   # Unpacking: the log page while 7-Zip works, then when it has finished.
-  # A picture while the bar fills, at least six seconds in: from five seconds on the
+  # A picture while the bar fills, at least seven seconds in: from five seconds of the run on the
   # remaining time stands beside the percentage.
   click 70 91; xdotool mousemove $((X + 261)) $((Y + 322)) click 1
   empty() { case "$1" in srgb\(255,255,255\)|white|"srgb(240,240,240)") return 0 ;; *) return 1 ;; esac; }
@@ -66,7 +66,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     shot log-beim-entpacken
     start=$(convert "$out/log-beim-entpacken.png" -format "%[pixel:p{170,108}]" info:)
     end=$(convert "$out/log-beim-entpacken.png" -format "%[pixel:p{680,108}]" info:)
-    if ! empty "$start" && empty "$end" && [ $((SECONDS - clicked)) -ge 6 ]; then break; fi
+    if ! empty "$start" && empty "$end" && [ $((SECONDS - clicked)) -ge 7 ]; then break; fi
   done
   sleep 25; click 70 371; shot log-nach-entpacken
   # The image built again with the shipped ISO writer; the end step shows the ISO page.

@@ -7,8 +7,9 @@ namespace {
 
 using ui::Kind;
 
-constexpr ui::ListColumn kWin11Columns[] = {{L"Anforderung", 120}, {L"Ergebnis", 92}, {L"Wert", 348}};
+constexpr ui::ListColumn kWin11Columns[] = {{L"Anforderung", 130}, {L"Ergebnis", 90}, {L"Wert", 340}};
 constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};  // twelve rows in the room the page has
+constexpr ui::FontSpec kHeaderFont{L"Tahoma", 12, false, false};  // the captions' last letters whole
 constexpr ui::FontSpec kSummaryFont{L"Tahoma", 13, true, false};
 
 const ui::ControlRow<CpuCheckPage> kRows[] = {
@@ -37,6 +38,7 @@ const ui::ControlRow<CpuCheckPage> kRows[] = {
 CpuCheckPage::CpuCheckPage(host::PageHost& host, ui::ControlRegistry& controls) : host_(host) {
   ui::BuildControls<CpuCheckPage>(controls, controls.Get<ui::TabPage>(L"tabCPUCheck"), *this, kRows);
   list_ = &controls.Get<ui::ListView>(L"lvWin11");
+  list_->SetHeaderFont(kHeaderFont);
   summary_ = &controls.Get<ui::Label>(L"lblWin11Summary");
 }
 

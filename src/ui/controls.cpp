@@ -407,8 +407,24 @@ std::vector<std::wstring> ListView::ColumnCaptions() const {
   return captions;
 }
 
+void ListView::SetHeaderFont(const FontSpec& font) {
+  headerFont_ = font;
+  ApplyDpi(DpiOf(hwnd_));
+}
+
 void ListView::ApplyDpi(UINT dpi) {
   Control::ApplyDpi(dpi);
+  if (headerFont_) {
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+    SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(*headerFont_, dpi)), TRUE);
+    // The list lays out its header again when its size changes.
+    RECT rc{};
+    GetWindowRect(hwnd_, &rc);
+    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   for (size_t i = 0; i < columns_.size(); ++i)
     SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, Scale(columns_[i].width, dpi));
 }

@@ -148,10 +148,14 @@ class ListView : public Control {
   void SetRows(const std::vector<std::vector<std::wstring>>& rows);
   std::vector<std::vector<std::wstring>> Rows() const;
   std::vector<std::wstring> ColumnCaptions() const;
+  // The header in a font of its own (else the list's): at small sizes the last letter of a
+  // caption can reach past the width the header gives the text, and is cut there.
+  void SetHeaderFont(const FontSpec& font);
   void ApplyDpi(UINT dpi) override;
 
  private:
   std::vector<ListColumn> columns_;
+  std::optional<FontSpec> headerFont_;
 };
 
 }  // namespace ui

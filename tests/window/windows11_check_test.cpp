@@ -96,7 +96,7 @@ TEST_F(Windows11CheckTest, TheGroupBelowTheCpuCheckHoldsButtonListAndSummaryAllI
   Check();
   const HWND list = Get<ui::ListView>(L"lvWin11").Handle();
   EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 11) << "every line of the list is in sight";
-  // The header shows its captions whole: at least as tall as the list's lines.
+  // The header is at least as tall as the list's lines.
   const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   RECT headerRect{}, item{};
   GetClientRect(header, &headerRect);
