@@ -2,8 +2,8 @@
 # Starts the program in a virtual display, clicks through it as a user does, and saves
 # screenshots into docs/screenshots: the main window, the ISO page, the Tools menu, the log
 # while and after unpacking an image with the shipped 7-Zip, the log after building the image
-# with the shipped ISO writer, the CPU-Check page after the Windows 11 check, and the CPU-Info
-# window. The program runs from C:\zhfWinMediforge, where a user would unpack the release.
+# with the shipped ISO writer, the CPU-Check page after the Windows 11 check, the CPU-Info
+# window, and the menu's focus mark moved with the keyboard. The program runs from C:\zhfWinMediforge, where a user would unpack the release.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -54,6 +54,8 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   # Points in the window at 96 DPI: the menu buttons lie at x 70, 40 pixels apart.
   shot hauptfenster
   click 70 131; shot iso-seite
+  # The menu has the focus now: Down moves the focus mark to the next item without opening it.
+  xdotool key Down; sleep 1; shot tastatur-menue
   click 70 331; shot tools-menue
   # Unpacking: the log page while 7-Zip works, then when it has finished.
   # A picture while the bar fills, at least seven seconds in: from five seconds of the run on the

@@ -43,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         form.SetCpuInfoWindow(&*cpuInfo);
         continue;
       }
-      if (ui::HandleHelpKey(msg) || IsDialogMessageW(form.Handle(), &msg)) continue;
+      if (ui::HandleWindowKeys(msg) || IsDialogMessageW(form.Handle(), &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

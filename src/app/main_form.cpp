@@ -91,6 +91,7 @@ void TForm1::CreateFrame() {
   panel1_->SetVisible(false);  // its controls are made out of sight and shown together
 
   BuildHeader(*this);
+  Get<ui::Picture>(L"imgMenu").SetAccessibleName(L"Menü ein- oder ausklappen");
   Get<ui::Panel>(L"Panel2").align = ui::Align::Top;
 
   sv_ = &controls_.Add(
@@ -102,6 +103,7 @@ void TForm1::CreateFrame() {
   for (size_t i = 0; i < std::size(kMenuActions); ++i)
     items.push_back({kMenuActions[i].caption, kMenuActions[i].icon, [this, i] { ExecuteAction(i); }});
   categoryButtons_->SetItems(std::move(items));
+  categoryButtons_->currentItem = [this] { return CurrentMenuItem(); };
   BuildMenuLinks(*this);
 
   pageControl1_ = &controls_.Add(std::make_unique<ui::PageControl>(L"PageControl1", panel1_->Handle(), none,
@@ -323,6 +325,43 @@ void TForm1::SaveFormState() {
   if (IsWindowVisible(hwnd_)) controls_.BuildPending();
   app::SaveFormState(*this, settings_.Values());
   formStateSaved_ = true;
+}
+
+int TForm1::CurrentMenuItem() const {
+  if (!pageControl1_) return -1;
+  for (size_t i = 0; i < std::size(kMenuActions); ++i)
+    if (static_cast<int>(kMenuActions[i].page) == pageControl1_->ActivePageIndex()) return static_cast<int>(i);
+  return -1;
+}
+
+namespace {
+// Whether the window takes typed text, so that Backspace belongs to it.
+bool IsTextField(HWND hwnd) {
+  wchar_t name[64] = {};
+  if (!hwnd || !GetClassNameW(hwnd, name, static_cast<int>(std::size(name)))) return false;
+  const std::wstring cls = name;
+  return _wcsicmp(name, L"Edit") == 0 || cls.find(L"RichEdit") != std::wstring::npos ||
+         cls.find(L"RICHEDIT") != std::wstring::npos;
+}
+}  // namespace
+
+bool TForm1::OnWindowKey(const MSG& msg) {
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && control) {
+    const int count = static_cast<int>(std::size(kMenuActions));
+    const int current = std::max(CurrentMenuItem(), 0);
+    const int next = (current + (GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1)) % count;
+    categoryButtons_->Press(static_cast<size_t>(next));
+    return true;
+  }
+  const bool altLeft = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_LEFT;
+  const bool backspace = msg.message == WM_KEYDOWN && msg.wParam == VK_BACK && !control && !IsTextField(GetFocus());
+  if ((altLeft || backspace) && pageControl1_->ActivePageIndex() == static_cast<int>(host::MainPage::Tools) &&
+      Tools().SubPageShown()) {
+    ui::Fire([this] { Tools().Image2Click(); });
+    return true;
+  }
+  return false;
 }
 
 void TForm1::OnFocusMoved(HWND focused) {

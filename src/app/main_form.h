@@ -122,6 +122,11 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Layout() override;
   void OnFocusMoved(HWND focused) override;
+  // Ctrl+Tab and Ctrl+Shift+Tab: the next and the previous menu item's page; on a Tools
+  // sub-page Alt+Left, and Backspace outside a text field, go back to the Tools menu.
+  bool OnWindowKey(const MSG& msg) override;
+  // The menu item of the page on show, or -1.
+  int CurrentMenuItem() const;
   void Paint(HDC dc, const RECT& client) override;
 
  private:

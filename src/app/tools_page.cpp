@@ -40,6 +40,9 @@ ToolsPage::ToolsPage(host::PageHost& host, ui::ControlRegistry& controls, ui::Ta
          &ToolsPage::Image2Click},
     };
     ui::BuildControls<ToolsPage>(controls, page, *this, backIcon);
+    auto& back = controls.Get<ui::Picture>(sub.backIcon);
+    back.SetAccessibleName(L"Zurück zum Tools-Menü");
+    backIcons_.push_back(&back);
   }
   pageControl2_->Page(7).onShow = [this] { TabSheet15Show(); };
   pageControl2_->SetActivePageIndex(kDeclaredSubPage);
@@ -52,6 +55,7 @@ ToolsPage::ToolsPage(host::PageHost& host, ui::ControlRegistry& controls, ui::Ta
   htLabel_->SetText(L"HtLabel1");
   // The menu lies above the sub-pages and hides them while it is shown.
   SetWindowPos(menuPanel_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  pageControl2_->SetVisible(!menuPanel_->Visible());
   tabSheet4.Relayout();
 }
 
@@ -64,7 +68,7 @@ void ToolsPage::actToolsExecute() {
   SetWindowPos(htLabel_->Handle(), nullptr, 0, 0, ui::Scale(578, dpi), ui::Scale(200, dpi),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   menuPanel_->Relayout();  // the label fills the panel again
-  menuPanel_->SetVisible(true);
+  ShowMenu(true);
   host_.ShowPage(host::MainPage::Tools);
   if (onEntered) onEntered();
 }
@@ -76,11 +80,27 @@ void ToolsPage::HtLabel1UrlClick(const std::wstring& href) {
       pageControl2_->SetActivePageIndex(link.subPage);
     }
   }
-  menuPanel_->SetVisible(false);
+  ShowMenu(false);
   if (onEntered) onEntered();
 }
 
-void ToolsPage::Image2Click() { menuPanel_->SetVisible(true); }
+void ToolsPage::Image2Click() { ShowMenu(true); }
+
+bool ToolsPage::SubPageShown() const { return !menuPanel_->Visible(); }
+
+void ToolsPage::ShowMenu(bool menu) {
+  // The keyboard focus must not stay on what is hidden now: it goes to the list, or to the
+  // sub-page's back picture, the first of its controls.
+  const HWND focus = GetFocus();
+  const HWND hiding = menu ? pageControl2_->Handle() : menuPanel_->Handle();
+  const bool moveFocus = focus && (focus == hiding || IsChild(hiding, focus));
+  menuPanel_->SetVisible(menu);
+  pageControl2_->SetVisible(!menu);
+  if (!moveFocus) return;
+  const int sub = pageControl2_->ActivePageIndex();
+  if (menu) SetFocus(htLabel_->Handle());
+  else if (sub >= 0 && static_cast<size_t>(sub) < backIcons_.size()) SetFocus(backIcons_[static_cast<size_t>(sub)]->Handle());
+}
 
 void ToolsPage::TabSheet4Enter() {
   if (onEntered) onEntered();

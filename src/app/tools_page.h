@@ -2,6 +2,7 @@
 // The Tools page: a list of ten links, each opening one tool sub-page, and a back icon on
 // every sub-page that returns to the list.
 #include <string>
+#include <vector>
 
 #include "host/page_host.h"
 #include "ui/builder.h"
@@ -23,6 +24,8 @@ class ToolsPage {
   void actToolsExecute();
   void HtLabel1UrlClick(const std::wstring& href);
   void Image2Click();
+  // Whether a sub-page is on show rather than the menu.
+  bool SubPageShown() const;
   void TabSheet4Enter();
   void TabSheet15Show() {}
   // Runs when the page is entered, its menu is shown or a sub-page is chosen from it (the
@@ -38,6 +41,9 @@ class ToolsPage {
   ui::PageControl* pageControl2_ = nullptr;
   ui::Panel* menuPanel_ = nullptr;
   ui::LinkList* htLabel_ = nullptr;
+  std::vector<ui::Control*> backIcons_;  // one per sub-page, in page order
+  // Shows the menu or the sub-pages; the other is hidden, so the Tab key never reaches it.
+  void ShowMenu(bool menu);
 };
 
 }  // namespace app

@@ -125,7 +125,7 @@ void Jobs::WaitWhile(const std::function<bool()>& busy, bool repaintFirst, const
         quitCode = static_cast<int>(msg.wParam);
         continue;
       }
-      if (ui::HandleHelpKey(msg) || (IsWindow(mainWindow_) && IsDialogMessageW(mainWindow_, &msg))) continue;
+      if (ui::HandleWindowKeys(msg) || (IsWindow(mainWindow_) && IsDialogMessageW(mainWindow_, &msg))) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -15,10 +15,10 @@ constexpr COLORREF kMaroon = RGB(128, 0, 0);
 const ui::ControlRow<TForm2> kRows[] = {
     {{.kind = Kind::Panel, .name = L"Panel1", .x = 8, .y = 8, .w = 465, .h = 281}},
     {{.kind = Kind::Button, .name = L"btnExit", .parent = L"Panel1", .x = 4, .y = 246, .w = 121, .h = 25,
-      .text = L"Schließen", .font = kFormFont, .tabOrder = 0},
+      .text = L"Schließen", .font = kFormFont},
      &TForm2::btnExitClick},
     {{.kind = Kind::RichEdit, .name = L"reInfo", .parent = L"Panel1", .x = 4, .y = 5, .w = 457, .h = 233,
-      .font = kInfoFont, .tabOrder = 1}},
+      .font = kInfoFont}},
 };
 
 std::wstring Indent(int depth) { return depth > 0 ? std::wstring(static_cast<size_t>(depth) * 4, L' ') : L""; }
@@ -55,7 +55,7 @@ void TForm2::ShowModal() {
   ShowWindow(hwnd_, SW_SHOW);
   MSG msg;
   while (modal_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (ui::HandleHelpKey(msg) || IsDialogMessageW(hwnd_, &msg)) continue;
+    if (ui::HandleWindowKeys(msg) || IsDialogMessageW(hwnd_, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

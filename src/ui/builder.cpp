@@ -1,5 +1,7 @@
 #include "ui/builder.h"
 
+#include "ui/reading_order.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -187,18 +189,25 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
 }
 
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs) {
-  std::vector<const ControlSpec*> ordered;
-  for (const ControlSpec* s : specs)
-    if (s->tabOrder >= 0) ordered.push_back(s);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const ControlSpec* a, const ControlSpec* b) { return a->tabOrder < b->tabOrder; });
-  std::map<HWND, HWND> previousInParent;  // Tab order runs among siblings
-  for (const ControlSpec* s : ordered) {
+  // Among the siblings of each window, the tab stops and the containers that hold some, in
+  // reading order. Labels and plain pictures keep their places.
+  std::map<HWND, std::vector<std::pair<HWND, Box>>> byParent;
+  for (const ControlSpec* s : specs) {
     Control* control = registry.Find(s->name);
     if (!control) continue;
-    auto [it, first] = previousInParent.try_emplace(GetParent(control->Handle()), HWND_TOP);
-    SetWindowPos(control->Handle(), it->second, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    it->second = control->Handle();
+    const HWND hwnd = control->Handle();
+    const bool tabStop = (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0;
+    const bool container = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+    if (tabStop || container) byParent[GetParent(hwnd)].push_back({hwnd, Box{s->x, s->y, s->w, s->h}});
+  }
+  for (const auto& [parent, siblings] : byParent) {
+    std::vector<Box> boxes;
+    for (const auto& sibling : siblings) boxes.push_back(sibling.second);
+    HWND after = HWND_TOP;
+    for (const size_t i : ReadingOrder(boxes)) {
+      SetWindowPos(siblings[i].first, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      after = siblings[i].first;
+    }
   }
 }
 

@@ -65,7 +65,6 @@ struct ControlSpec {
   const wchar_t* filter = L"";
   unsigned drives = 0;
   Painter picture = nullptr;
-  int tabOrder = -1;
   int itemHeight = 0;  // drive list drawn by itself: item height, text offset, `background`
   int textOffset = 0;
   std::span<const ListColumn> columns = {};
@@ -136,7 +135,8 @@ class ControlRegistry {
 
 // Creates one control below the page, or below the window its row names as parent.
 Control& CreateControl(ControlRegistry& registry, const ControlSpec& row, CustomWindow& page);
-// Orders the created controls for the Tab key by their tab-order numbers.
+// Orders the created controls for the Tab key as they are read: by rows from the top, left
+// to right within a row (among the siblings of each window).
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs);
 
 template <class Page>
@@ -148,6 +148,8 @@ void BuildControls(ControlRegistry& registry, CustomWindow& pageWindow, Page& pa
     if (row.onClick) {
       auto handler = row.onClick;
       made.onClick = [&page, handler] { (page.*handler)(); };
+      // A picture or link that does something is reached with Tab and pressed with a key.
+      if (auto* clickable = dynamic_cast<ClickableWindow*>(&made)) clickable->EnableKeyboard();
     }
     specs.push_back(&row.control);
   }

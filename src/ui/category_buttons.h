@@ -1,15 +1,20 @@
 #pragma once
 // The column of menu buttons in the split-view menu: one category of buttons, each with a
 // 40 x 40 icon and a caption, drawn in the menu's colours with a hot colour under the mouse.
+// It is a tab stop: Up, Down, Home and End move the focus mark from button to button, Enter
+// and Space press the focused one; it takes the focus on the button of the page on show.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/accessible_items.h"
 #include "ui/containers.h"
 #include "ui/gdi.h"
 
 namespace ui {
 
-class CategoryButtons : public CustomWindow {
+class CategoryButtons : public CustomWindow, private AccessibleItems {
  public:
   struct Item {
     std::wstring caption;
@@ -29,6 +34,14 @@ class CategoryButtons : public CustomWindow {
   // The button's area in client pixels.
   RECT ItemRect(size_t index) const;
   int HotIndex() const { return hot_; }
+  // The button with the keyboard focus, or -1.
+  int FocusIndex() const { return focus_; }
+  // The button of what is on show now, the one focused when the menu takes the focus.
+  std::function<int()> currentItem;
+  // Presses the button, as a click does.
+  void Press(size_t index);
+  // The object WM_GETOBJECT hands out: the buttons as page tabs named by their captions.
+  IAccessible* Accessible() { return AccessibleObjectOf().Get(); }
 
   static constexpr int kCategoryHeader = 20;  // 96-DPI pixels above the first button
   static constexpr int kButtonHeight = 40;
@@ -43,11 +56,27 @@ class CategoryButtons : public CustomWindow {
   int HitTest(POINT pt) const;
   // The rectangle the hot colour fills: the caption with a small margin, in the text area.
   RECT CaptionRect(HDC dc, size_t index, const RECT& text) const;
+  RECT TextArea(size_t index) const;
+  void SetFocusIndex(int index);
+  AccessibleObject& AccessibleObjectOf();
+  size_t AccessibleCount() const override { return items_.size(); }
+  std::wstring AccessibleName(size_t index) const override { return items_.at(index).caption; }
+  long AccessibleRole(size_t) const override { return ROLE_SYSTEM_PAGETAB; }
+  bool AccessibleSelected(size_t index) const override;
+  bool AccessibleFocused(size_t index) const override;
+  RECT AccessibleRect(size_t index) const override { return ItemRect(index); }
+  std::wstring AccessibleAction(size_t) const override { return L"Seite zeigen"; }
+  void AccessibleDoDefault(size_t index) override { Press(index); }
+  void AccessibleTakeFocus(size_t index) override;
+  std::wstring AccessibleWindowName() const override { return L"Menü"; }
+  long AccessibleWindowRole() const override { return ROLE_SYSTEM_PAGETABLIST; }
   std::vector<Item> items_;
   HFONT font_ = nullptr;
   int hot_ = -1;
   int pressed_ = -1;
+  int focus_ = -1;
   BackBuffer backBuffer_;
+  std::unique_ptr<AccessibleObject> accessible_;
 };
 
 }  // namespace ui

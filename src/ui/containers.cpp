@@ -1,5 +1,7 @@
 #include "ui/containers.h"
 
+#include <algorithm>
+
 #include "platform/dialogs.h"
 #include "ui/dpi.h"
 #include "ui/gdi.h"
@@ -91,8 +93,40 @@ void RadioGroup::SetItemIndex(int index) {
 
 // ---- ClickableWindow
 
+AccessibleObject& ClickableWindow::AccessibleObjectOf() {
+  if (!accessible_) accessible_ = std::make_unique<AccessibleObject>(hwnd_, static_cast<AccessibleItems&>(*this));
+  return *accessible_;
+}
+
+void ClickableWindow::EnableKeyboard() {
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_TABSTOP);
+}
+
 LRESULT ClickableWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_GETDLGCODE: {
+      // Enter clicks here instead of pressing the window's default button. The characters
+      // of Enter and Space are taken too: a click may hide this window before its character
+      // comes, and the dialog keys must not go looking for a hidden window.
+      const auto* key = reinterpret_cast<const MSG*>(lParam);
+      return DLGC_WANTCHARS | (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0);
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_SPACE) {
+        Click();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+      break;
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+    case WM_GETOBJECT:
+      if (const LRESULT object = AccessibleObjectOf().AnswerGetObject(wParam, lParam)) return object;
+      break;
     case WM_SETCURSOR:
       if (hand_ && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
@@ -117,7 +151,7 @@ LRESULT ClickableWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- Picture
 
 Picture::Picture(std::wstring name, HWND parent, const RECT& px, Painter painter, COLORREF background)
-    : ClickableWindow(std::move(name)), painter_(painter) {
+    : ClickableWindow(std::move(name), ROLE_SYSTEM_PUSHBUTTON), painter_(painter) {
   SetBackground(background);
   CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, L"", px);
 }
@@ -125,13 +159,18 @@ Picture::Picture(std::wstring name, HWND parent, const RECT& px, Painter painter
 void Picture::Paint(HDC dc, const RECT& client) {
   FillRect(dc, &client, BackgroundBrush());
   if (painter_) painter_(dc, client);
+  if (ShowsFocus()) {
+    RECT mark = client;
+    InflateRect(&mark, -1, -1);
+    DrawFocusRect(dc, &mark);
+  }
 }
 
 // ---- LinkLabel
 
 LinkLabel::LinkLabel(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, COLORREF colour,
                      COLORREF background)
-    : ClickableWindow(std::move(name)), colour_(colour) {
+    : ClickableWindow(std::move(name), ROLE_SYSTEM_LINK), colour_(colour) {
   SetBackground(background);
   CreateCustom(parent, WS_CHILD | WS_VISIBLE, 0, text, px);
 }
@@ -144,6 +183,13 @@ void LinkLabel::Paint(HDC dc, const RECT& client) {
   RECT rc = client;
   const std::wstring text = Text();
   DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  if (ShowsFocus()) {  // around the text, as far as the window reaches
+    RECT mark = client;
+    DrawTextW(dc, text.c_str(), -1, &mark, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    mark.right = std::min(mark.right + 1, client.right);
+    mark.bottom = std::min(mark.bottom + 1, client.bottom);
+    DrawFocusRect(dc, &mark);
+  }
 }
 
 LRESULT LinkLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/accessible_items.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/window.h"
@@ -51,16 +52,41 @@ class RadioGroup : public GroupBox {
 // A picture drawn by a painter; shows the hand cursor and reports clicks.
 // A window that is clicked as a whole: the click fires when the left button goes down and
 // comes up again over it; optionally with the hand cursor.
-class ClickableWindow : public CustomWindow {
+// With keyboard use it is a tab stop that shows a focus mark and clicks on Enter or Space.
+// For assistive technology it is a button (a picture) or a link (a link label) with a name.
+class ClickableWindow : public CustomWindow, private AccessibleItems {
  public:
-  using CustomWindow::CustomWindow;
+  ClickableWindow(std::wstring name, long accessibleRole) : CustomWindow(std::move(name)), role_(accessibleRole) {}
   void SetHandCursor(bool hand) { hand_ = hand; }
   void Click() { Fire(onClick); }
+  void EnableKeyboard();
+  // The name for assistive technology; a link label is named by its text unless set.
+  void SetAccessibleName(std::wstring name) { accessibleName_ = std::move(name); }
+  // The object WM_GETOBJECT hands out.
+  IAccessible* Accessible() { return AccessibleObjectOf().Get(); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool ShowsFocus() const { return GetFocus() == hwnd_; }
 
  private:
+  AccessibleObject& AccessibleObjectOf();
+  size_t AccessibleCount() const override { return 0; }
+  std::wstring AccessibleName(size_t) const override { return L""; }
+  long AccessibleRole(size_t) const override { return role_; }
+  bool AccessibleSelected(size_t) const override { return false; }
+  bool AccessibleFocused(size_t) const override { return false; }
+  RECT AccessibleRect(size_t) const override { return RECT{}; }
+  std::wstring AccessibleAction(size_t) const override {
+    return role_ == ROLE_SYSTEM_LINK ? L"Öffnen" : L"Drücken";
+  }
+  void AccessibleDoDefault(size_t) override { Click(); }
+  void AccessibleTakeFocus(size_t) override { SetFocus(hwnd_); }
+  std::wstring AccessibleWindowName() const override { return accessibleName_.empty() ? Text() : accessibleName_; }
+  long AccessibleWindowRole() const override { return role_; }
+  long role_;
+  std::wstring accessibleName_;
+  std::unique_ptr<AccessibleObject> accessible_;
   bool hand_ = true;
   bool pressed_ = false;
 };

@@ -19,12 +19,15 @@ void NotifyFocus(HWND focused) {
   if (CustomWindow* top = TopWindowOf(focused)) top->OnFocusMoved(focused);
 }
 
-bool HandleHelpKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.wParam != VK_F1 || !msg.hwnd) return false;
+bool HandleWindowKeys(const MSG& msg) {
+  if ((msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) || !msg.hwnd) return false;
   CustomWindow* top = TopWindowOf(msg.hwnd);
   if (!top) return false;
-  SendMessageW(top->Handle(), WM_HELP, 0, 0);
-  return true;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+    SendMessageW(top->Handle(), WM_HELP, 0, 0);
+    return true;
+  }
+  return top->OnWindowKey(msg);
 }
 
 namespace {

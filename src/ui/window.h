@@ -24,9 +24,10 @@ void SetOutermostHandlerReturned(Handler action);
 
 // Tells the top-level window that the keyboard focus moved to one of its controls.
 void NotifyFocus(HWND focused);
-// F1 pressed in one of the program's windows: sends WM_HELP to its top-level window and
-// returns true. Called by every message loop before the message is dispatched.
-bool HandleHelpKey(const MSG& msg);
+// Keys that act on the whole window, wherever the focus is: F1 sends WM_HELP to the
+// top-level window; others it may take in OnWindowKey. True when the key was taken. Called
+// by every message loop before the message is dispatched.
+bool HandleWindowKeys(const MSG& msg);
 
 // How a control follows its parent's size.
 enum class Align { None, Top, Bottom, Left, Client };
@@ -106,6 +107,8 @@ class CustomWindow : public Control {
   void Relayout() { Layout(); }
   // Top-level windows hear here that the keyboard focus moved to one of their controls.
   virtual void OnFocusMoved(HWND focused) {}
+  // Top-level windows may take a key pressed in any of their controls here (true: taken).
+  virtual bool OnWindowKey(const MSG& msg) { return false; }
 
  protected:
   void CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::wstring_view text, const RECT& pixels);

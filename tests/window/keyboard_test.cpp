@@ -1,0 +1,218 @@
+// The window with the keyboard alone: real key presses through SendInput, taken by a
+// message loop like the program's own (window keys first, then the dialog keys).
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/tools_menu.h"
+#include "app/tools_page.h"
+#include "platform/shell.h"
+#include "window/form_fixture.h"
+
+namespace {
+
+using testing_support::FormTest;
+
+// The program's message loop, for as long as messages come.
+void PumpKeys(HWND form) {
+  for (int round = 0; round < 3; ++round) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      if (ui::HandleWindowKeys(msg) || IsDialogMessageW(form, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(20);
+  }
+}
+
+// A window for a message: its class, and its name where the program gave it one.
+std::string Describe(HWND hwnd) {
+  char cls[64] = {};
+  GetClassNameA(hwnd, cls, sizeof(cls));
+  std::string text = cls;
+  if (const ui::Control* control = ui::Control::FromHandle(hwnd))
+    for (wchar_t c : control->Name()) text += static_cast<char>(c < 128 ? c : '?');
+  return text;
+}
+
+class KeyboardTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    MakeForm();
+    ShowForm();
+    SetForegroundWindow(form_->Handle());
+    PumpKeys(form_->Handle());
+  }
+  // Presses the key with the modifiers held, and lets the window take it.
+  void Key(WORD key, std::vector<WORD> modifiers = {}) {
+    std::vector<INPUT> inputs;
+    auto add = [&inputs](WORD vk, bool up) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = vk;
+      input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END)
+        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+      inputs.push_back(input);
+    };
+    for (WORD m : modifiers) add(m, false);
+    add(key, false);
+    add(key, true);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) add(*m, true);
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    PumpKeys(form_->Handle());
+  }
+  // Tab until the window has the focus; false when forty presses did not reach it.
+  bool TabTo(HWND target) {
+    for (int i = 0; i < 40 && GetFocus() != target; ++i) Key(VK_TAB);
+    return GetFocus() == target;
+  }
+  int Page() { return form_->PageControl1().ActivePageIndex(); }
+  ui::CategoryButtons& Menu() { return Get<ui::CategoryButtons>(L"CategoryButtons1"); }
+};
+
+// The focus events the window sends, as assistive technology hears them.
+std::vector<std::pair<HWND, LONG>>* g_focusEvents = nullptr;
+
+TEST_F(KeyboardTest, TheMenuIsReachedWithTabAndOpensPagesWithArrowsAndEnter) {
+  std::vector<std::pair<HWND, LONG>> events;
+  g_focusEvents = &events;
+  const HWINEVENTHOOK hook = SetWinEventHook(
+      EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+      [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+        if (g_focusEvents && object == OBJID_CLIENT) g_focusEvents->push_back({hwnd, child});
+      },
+      GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_TRUE(TabTo(Menu().Handle())) << "Tab reaches the category menu";
+  EXPECT_EQ(Menu().FocusIndex(), 0) << "the item of the page on show";
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(Menu().FocusIndex(), 2);
+  if (hook) UnhookWinEvent(hook);
+  g_focusEvents = nullptr;
+  const std::vector<std::pair<HWND, LONG>> expected = {
+      {Menu().Handle(), 1}, {Menu().Handle(), 2}, {Menu().Handle(), 3}};
+  std::vector<std::pair<HWND, LONG>> menuEvents;
+  for (const auto& e : events)  // the system's own event for the window as a whole aside
+    if (e.first == Menu().Handle() && e.second != CHILDID_SELF) menuEvents.push_back(e);
+  EXPECT_EQ(menuEvents, expected) << "a focus event for each item the mark reaches";
+  EXPECT_EQ(Page(), 0) << "moving the mark opens nothing";
+  Key(VK_RETURN);
+  EXPECT_EQ(Page(), static_cast<int>(host::MainPage::Usb)) << "2b. USB-Stick";
+  Key(VK_TAB, {VK_CONTROL});
+  EXPECT_EQ(Page(), static_cast<int>(host::MainPage::Updates)) << "Ctrl+Tab: the next item's page";
+  Key(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  Key(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  EXPECT_EQ(Page(), static_cast<int>(host::MainPage::Iso)) << "Ctrl+Shift+Tab: back two";
+  Key(VK_END);
+  EXPECT_EQ(Menu().FocusIndex(), 7);
+  Key(VK_SPACE);
+  EXPECT_EQ(Page(), static_cast<int>(host::MainPage::Log));
+  Key(VK_HOME);
+  Key(VK_RETURN);
+  EXPECT_EQ(Page(), static_cast<int>(host::MainPage::Prepare));
+}
+
+TEST_F(KeyboardTest, TheToolsListOpensASubPageAndAltLeftReturnsToIt) {
+  ASSERT_TRUE(TabTo(Menu().Handle()));
+  Key(VK_END);
+  Key(VK_UP);
+  Key(VK_RETURN);
+  ASSERT_EQ(Page(), static_cast<int>(host::MainPage::Tools));
+  app::ToolsPage& tools = form_->Tools();
+  ASSERT_TRUE(IsWindowVisible(tools.HtLabel1().Handle()));
+  ASSERT_TRUE(TabTo(tools.HtLabel1().Handle())) << "Tab reaches the Tools list";
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), 0);
+  const size_t cpu = static_cast<size_t>(
+      std::find_if(app::kToolsLinks.begin(), app::kToolsLinks.end(),
+                   [](const app::ToolsLink& l) { return std::wstring(l.text) == L"CPU-Check (für Windows 10)"; }) -
+      app::kToolsLinks.begin());
+  for (size_t i = 0; i < cpu; ++i) Key(VK_DOWN);
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), static_cast<int>(cpu));
+  Key(VK_RETURN);
+  EXPECT_FALSE(IsWindowVisible(tools.pnlToolsMenu().Handle()));
+  const HWND cpuPage = Get<ui::Control>(L"tabCPUCheck").Handle();
+  EXPECT_TRUE(IsWindowVisible(cpuPage)) << "the CPU-Check sub-page";
+  EXPECT_TRUE(IsChild(cpuPage, GetFocus())) << "the focus went along to the sub-page";
+  Key(VK_LEFT, {VK_MENU});
+  EXPECT_TRUE(IsWindowVisible(tools.pnlToolsMenu().Handle())) << "Alt+Left: back to the menu";
+  EXPECT_FALSE(IsWindowVisible(cpuPage));
+  EXPECT_EQ(GetFocus(), tools.HtLabel1().Handle());
+
+  // Tab inside the list goes from link to link; the back picture opens the menu with Enter.
+  Key(VK_TAB);
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), 1);
+  Key(VK_RETURN);  // "Ei.cfg aus Sources"
+  ASSERT_FALSE(IsWindowVisible(tools.pnlToolsMenu().Handle()));
+  const HWND back = GetFocus();
+  EXPECT_EQ(back, Get<ui::Control>(L"Image3").Handle()) << "the back picture has the focus";
+  Key(VK_RETURN);
+  EXPECT_TRUE(IsWindowVisible(tools.pnlToolsMenu().Handle()));
+  // Backspace outside a text field goes back too.
+  Key(VK_RETURN);
+  ASSERT_FALSE(IsWindowVisible(tools.pnlToolsMenu().Handle()));
+  Key(VK_BACK);
+  EXPECT_TRUE(IsWindowVisible(tools.pnlToolsMenu().Handle()));
+}
+
+TEST_F(KeyboardTest, EnterOnTheDownloadsPagesFirstLinkOpensItsAddress) {
+  std::vector<platform::ShellOpenCall> calls;
+  platform::SetShellOpenRecorder([&calls](const platform::ShellOpenCall& call) { calls.push_back(call); });
+  ASSERT_TRUE(TabTo(Menu().Handle()));
+  for (int i = 0; i < 4; ++i) Key(VK_DOWN);
+  Key(VK_RETURN);
+  ASSERT_EQ(Page(), static_cast<int>(host::MainPage::Downloads));
+  // Tab on until a link has the focus: the first link of the page in reading order.
+  HWND link = nullptr;
+  for (int i = 0; i < 20 && !link; ++i) {
+    Key(VK_TAB);
+    if (auto* control = dynamic_cast<ui::LinkLabel*>(ui::Control::FromHandle(GetFocus()))) link = control->Handle();
+  }
+  ASSERT_NE(link, nullptr) << "Tab reaches a link";
+  Key(VK_RETURN);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].verb, L"open");
+  EXPECT_TRUE(calls[0].file.starts_with(L"https://")) << testing::PrintToString(calls[0].file);
+  Key(VK_SPACE);
+  ASSERT_EQ(calls.size(), 2u) << "Space as well";
+  static_cast<ui::LinkLabel*>(ui::Control::FromHandle(link))->Click();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].file, calls[2].file) << "the key opens what a click opens";
+  platform::SetShellOpenRecorder(nullptr);
+}
+
+TEST_F(KeyboardTest, TabNeverLandsOnAHiddenPagesControlAndFollowsTheReadingOrder) {
+  for (int page = 0; page < 8; ++page) {
+    SCOPED_TRACE(page);
+    Menu().Press(static_cast<size_t>(page));
+    PumpKeys(form_->Handle());
+    SetFocus(Menu().Handle());
+    std::vector<HWND> seen;
+    for (int i = 0; i < 60; ++i) {
+      Key(VK_TAB);
+      const HWND focus = GetFocus();
+      if (focus == Menu().Handle() || std::find(seen.begin(), seen.end(), focus) != seen.end()) break;
+      seen.push_back(focus);
+      EXPECT_TRUE(IsWindowVisible(focus)) << "a control out of sight has the focus: " << Describe(focus);
+      EXPECT_FALSE(IsWindowVisible(form_->Tools().pnlToolsMenu().Handle()) &&
+                   IsChild(form_->Tools().PageControl2().Handle(), focus))
+          << "a sub-page's control under the Tools menu has the focus: " << Describe(focus);
+    }
+    // Siblings come in reading order: each one lies below, or in the same row right of, the one before.
+    for (size_t i = 1; i < seen.size(); ++i) {
+      if (GetParent(seen[i]) != GetParent(seen[i - 1])) continue;
+      RECT a{}, b{};
+      GetWindowRect(seen[i - 1], &a);
+      GetWindowRect(seen[i], &b);
+      const bool sameRow = 2 * b.top + (b.bottom - b.top) < 2 * a.bottom && 2 * a.top + (a.bottom - a.top) < 2 * b.bottom;
+      EXPECT_TRUE(sameRow ? b.left > a.left : b.top >= a.top) << Describe(seen[i - 1]) << " before " << Describe(seen[i]);
+    }
+  }
+}
+
+}  // namespace
