@@ -9,9 +9,10 @@ namespace {
 
 using ui::Kind;
 
-constexpr ui::ListColumn kEditionColumns[] = {{L"Index", 42},       {L"Name", 178},   {L"Edition", 98},
-                                              {L"Architektur", 74}, {L"Sprache", 52}, {L"Build", 94},
-                                              {L"Größe", 56}};
+// Together narrower than the list with a vertical scroll bar, so no horizontal one appears.
+constexpr ui::ListColumn kEditionColumns[] = {{L"Index", 44},       {L"Name", 170},   {L"Edition", 84},
+                                              {L"Architektur", 66}, {L"Sprache", 58}, {L"Build", 90},
+                                              {L"Größe", 54}};
 constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};
 constexpr ui::FontSpec kBoxFont{L"Tahoma", 13, false, false};
 constexpr COLORREF kNoteRed = RGB(192, 0, 0);
