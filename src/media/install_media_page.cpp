@@ -157,13 +157,20 @@ void InstallMediaPage::btnWriteAnswerFileClick() {
     return;
   }
   const std::wstring path = AnswerFilePath(*folder);
+  const std::wstring backup = path + L".bak";
   if (platform::FileExists(path) && !OwnAnswerFile(path)) {
+    // The backup of an earlier foreign file would be lost under this one.
+    if (platform::FileExists(backup)) {
+      host_.ShowError(L"Im Installationsordner liegen schon eine fremde autounattend.xml und eine "
+                      L"autounattend.xml.bak. Benennen Sie eine der beiden um oder löschen Sie sie; bis dahin wird "
+                      L"nichts geschrieben.");
+      return;
+    }
     if (host_.ShowMessage(L"Im Installationsordner liegt schon eine autounattend.xml, die nicht von diesem Programm "
                           L"stammt. Ersetzen? Die bisherige Datei wird als autounattend.xml.bak aufbewahrt.",
                           platform::MsgKind::Confirmation, platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
       return;
-    const std::wstring backup = path + L".bak";
-    if (!MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH))
       platform::RaiseLastError();
   }
   // The components name the image's architecture; without a readable image, amd64.

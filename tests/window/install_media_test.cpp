@@ -200,6 +200,16 @@ TEST_F(InstallMediaTest, AForeignAnswerFileIsKeptAsBakAfterYesAndUntouchedAfterN
   EXPECT_EQ(Status(), L"Antwortdatei entfernt.");
   EXPECT_FALSE(Exists(AnswerFile()));
   EXPECT_EQ(ReadFileBytes(AnswerFile() + L".bak"), kForeign);
+
+  // A second foreign file would push the first one's backup out: nothing is written.
+  const std::string second = std::string(kForeign) + "<!-- zweite -->\r\n";
+  WriteFileBytes(AnswerFile(), second);
+  dialogs_.messages.clear();
+  Click(L"btnWriteAnswerFile");
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Error) << "no question that could lose a file";
+  EXPECT_EQ(ReadFileBytes(AnswerFile()), second);
+  EXPECT_EQ(ReadFileBytes(AnswerFile() + L".bak"), kForeign);
 }
 
 TEST_F(InstallMediaTest, BoxesAndNameAreKeptInTheSettingsAndAnOlderFileLeavesThemClear) {
