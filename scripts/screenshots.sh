@@ -3,7 +3,9 @@
 # screenshots into docs/screenshots: the main window, the ISO page, the Tools menu, the log
 # while and after unpacking an image with the shipped 7-Zip, the log after building the image
 # with the shipped ISO writer, the CPU-Check page after the Windows 11 check, the CPU-Info
-# window, and the menu's focus mark moved with the keyboard. The program runs from C:\zhfWinMediforge, where a user would unpack the release.
+# window, the menu's focus mark moved with the keyboard, and the page "Installationsmedium
+# anpassen" after reading the editions and writing the answer file. The program runs from
+# C:\zhfWinMediforge, where a user would unpack the release.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -25,7 +27,21 @@ rm -rf "$tree" && mkdir -p "$tree/boot" "$tree/efi/microsoft/boot" "$tree/source
 head -c 4096 /dev/urandom > "$tree/boot/etfsboot.com"
 { head -c 510 /dev/zero; printf '\x55\xAA'; head -c 1474048 /dev/zero; } > "$tree/efi/microsoft/boot/efisys.bin"
 head -c 30000000 /dev/urandom > "$tree/sources/boot.wim"
-head -c 300000000 /dev/urandom > "$tree/sources/install.wim"
+# install.wim made by wimlib-imagex: two editions with their descriptions, stored without
+# compression, so it keeps its size.
+mkdir -p "$tree/wim-inhalt"
+head -c 300000000 /dev/urandom > "$tree/wim-inhalt/daten.bin"
+wimlib-imagex capture "$tree/wim-inhalt" "$tree/sources/install.wim" "Windows 11 Pro" --compress=none \
+  --image-property WINDOWS/EDITIONID=Professional --image-property WINDOWS/ARCH=9 \
+  --image-property WINDOWS/LANGUAGES/LANGUAGE=de-DE --image-property WINDOWS/LANGUAGES/DEFAULT=de-DE \
+  --image-property WINDOWS/VERSION/MAJOR=10 --image-property WINDOWS/VERSION/MINOR=0 \
+  --image-property WINDOWS/VERSION/BUILD=26100 --image-property WINDOWS/VERSION/SPBUILD=4349 >/dev/null
+wimlib-imagex append "$tree/wim-inhalt" "$tree/sources/install.wim" "Windows 11 Home" \
+  --image-property WINDOWS/EDITIONID=Core --image-property WINDOWS/ARCH=9 \
+  --image-property WINDOWS/LANGUAGES/LANGUAGE=de-DE --image-property WINDOWS/LANGUAGES/DEFAULT=de-DE \
+  --image-property WINDOWS/VERSION/MAJOR=10 --image-property WINDOWS/VERSION/MINOR=0 \
+  --image-property WINDOWS/VERSION/BUILD=26100 --image-property WINDOWS/VERSION/SPBUILD=4349 >/dev/null
+rm -rf "$tree/wim-inhalt"
 # Many packages after it, so that the unpack fills its folder step by step.
 mkdir -p "$tree/sources/pakete"
 head -c 15000000 /dev/urandom > "$tree/sources/pakete/paket-00.cab"
@@ -78,6 +94,14 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   info=$(xdotool search --name "^CPU-Info$" | head -1)
   eval "$(xdotool getwindowgeometry --shell "$info")"
   shot cpu-info
+  # "Installationsmedium anpassen": back to the Tools menu, its last link, the editions of
+  # the unpacked install.wim, four boxes ticked, a name typed and the answer file written.
+  click 72 266  # "Schließen"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  click 179 99; click 175 328; click 314 110
+  click 264 303; click 264 327; click 264 353; click 264 401
+  click 619 327; xdotool key End shift+Home; xdotool type --delay 80 "Anna Berg"; sleep 1
+  click 324 436; shot installationsmedium
   wine taskkill /im zhfWinMediforge.exe >/dev/null 2>&1 || true
   sleep 2
   wineserver -k 2>/dev/null || true

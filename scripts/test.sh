@@ -10,6 +10,10 @@ cmake -S "$root/tests/isowriter" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Rele
 cmake --build "$root/build/native" -j"$(nproc)"
 native=0
 ctest --test-dir "$root/build/native" --output-on-failure --timeout 1800 || native=$?
+# The answer file of every choice, built natively and read by xml.etree and xmllint.
+cmake -S "$root/tests/answerfile" -B "$root/build/native-answerfile" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native-answerfile" -j"$(nproc)"
+ctest --test-dir "$root/build/native-answerfile" --output-on-failure || native=$?
 # The 7-Zip the release ships, for the tests that unpack with the real thing.
 bash "$root/scripts/fetch-7zip.sh" "$root/build/real-7zip"
 
@@ -39,5 +43,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -k 2>/dev/null || true
   exit $rc
 ' _ "$root" || wine_tests=$?
-[ "$native" -eq 0 ] || { echo "The ISO writer's native tests failed." >&2; exit "$native"; }
+[ "$native" -eq 0 ] || { echo "The native tests (ISO writer, answer file) failed." >&2; exit "$native"; }
 exit "$wine_tests"

@@ -24,6 +24,7 @@ void SaveProperty(TForm1& form, const StoredProperty& p, platform::SettingsDocum
       break;
     case PropertyKind::Boolean:
       if (auto* radio = dynamic_cast<ui::RadioButton*>(control)) values.WriteBoolean(path, radio->Checked());
+      if (auto* box = dynamic_cast<ui::CheckBox*>(control)) values.WriteBoolean(path, box->Checked());
       if (auto* menu = dynamic_cast<ui::SplitView*>(control)) values.WriteBoolean(path, menu->Opened());
       break;
   }
@@ -43,6 +44,7 @@ void RestoreProperty(ui::Control* control, const StoredProperty& p, const platfo
     case PropertyKind::Boolean:
       if (auto* radio = dynamic_cast<ui::RadioButton*>(control))
         radio->SetChecked(values.ReadBoolean(path, radio->Checked()));
+      if (auto* box = dynamic_cast<ui::CheckBox*>(control)) box->SetChecked(values.ReadBoolean(path, box->Checked()));
       if (auto* menu = dynamic_cast<ui::SplitView*>(control)) menu->SetOpened(values.ReadBoolean(path, menu->Opened()));
       break;
   }

@@ -12,6 +12,7 @@
 #include "imaging/vhd_page.h"
 #include "imaging/wim_capture_page.h"
 #include "media/ei_cfg_pages.h"
+#include "media/install_media_page.h"
 #include "media/iso_page.h"
 #include "media/media_commands.h"
 #include "platform/shell.h"
@@ -137,6 +138,7 @@ void TForm1::CreatePages() {
   controls_.Defer([this] { vhd_ = std::make_unique<imaging::VhdPage>(*this, controls_); });
   controls_.Defer([this] { launchers_ = std::make_unique<exec::LauncherPages>(*this, controls_); });
   controls_.Defer([this] { cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this, controls_); });
+  controls_.Defer([this] { installMedia_ = std::make_unique<media::InstallMediaPage>(*this, controls_); });
   controls_.onBuilt = [this] {
     if (shownOnce_) TakeBackStoredValues();  // what was built after the show gets its values now
   };
@@ -276,6 +278,8 @@ bool TForm1::RunnerFree() {
   ShowError(platform::kSecondStartRefused);
   return false;
 }
+
+void TForm1::OpenToolsLink(const std::wstring& key) { Tools().HtLabel1UrlClick(key); }
 
 host::RunResult TForm1::RunWithOutput(const host::OutputRun& run) {
   StopIfClosing();

@@ -15,6 +15,7 @@ namespace media {
 class SourcePage;
 class IsoPage;
 class EiCfgPages;
+class InstallMediaPage;
 }  // namespace media
 namespace exec {
 class LauncherPages;
@@ -84,6 +85,10 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
     controls_.BuildPending();
     return *cpuCheck_;
   }
+  media::InstallMediaPage& InstallMedia() {
+    controls_.BuildPending();
+    return *installMedia_;
+  }
   exec::Jobs& Jobs() { return *jobs_; }
   // The CPU-Info window, created by the application after this one.
   void SetCpuInfoWindow(sysinfo::TForm2* window) { cpuInfo_ = window; }
@@ -98,6 +103,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
                                   platform::MsgButtons buttons) override;
   void ShowPage(host::MainPage page) override;
   void ShowCpuInfo() override;
+  void OpenToolsLink(const std::wstring& key) override;
   bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
   host::RunResult RunWithOutput(const host::OutputRun& run) override;
   bool RunnerFree() override;
@@ -161,6 +167,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   std::unique_ptr<imaging::VhdPage> vhd_;
   std::unique_ptr<exec::LauncherPages> launchers_;
   std::unique_ptr<sysinfo::CpuCheckPage> cpuCheck_;
+  std::unique_ptr<media::InstallMediaPage> installMedia_;
   sysinfo::TForm2* cpuInfo_ = nullptr;
   bool shownOnce_ = false;
   std::set<std::wstring> restored_;   // controls whose stored value has been taken back

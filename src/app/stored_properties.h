@@ -13,7 +13,7 @@ struct StoredProperty {
   PropertyKind kind;
 };
 
-inline constexpr std::array<StoredProperty, 10> kStoredProperties = {{
+inline constexpr std::array<StoredProperty, 16> kStoredProperties = {{
     {L"edtWIMFile", L"Text", PropertyKind::Text},
     {L"edtName", L"Text", PropertyKind::Text},
     {L"RadioGroup1", L"ItemIndex", PropertyKind::Integer},
@@ -24,6 +24,12 @@ inline constexpr std::array<StoredProperty, 10> kStoredProperties = {{
     {L"RadioButton3", L"Checked", PropertyKind::Boolean},
     {L"edtISOFolder", L"Text", PropertyKind::Text},
     {L"edtTargetDirISO", L"Text", PropertyKind::Text},
+    {L"chkBypassRequirements", L"Checked", PropertyKind::Boolean},
+    {L"chkLocalAccount", L"Checked", PropertyKind::Boolean},
+    {L"edtAccountName", L"Text", PropertyKind::Text},
+    {L"chkSkipPrivacy", L"Checked", PropertyKind::Boolean},
+    {L"chkTakeRegion", L"Checked", PropertyKind::Boolean},
+    {L"chkNoBitLocker", L"Checked", PropertyKind::Boolean},
 }};
 
 inline constexpr const wchar_t* kFormName = L"Form1";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/app_paths.h"
+
 namespace app {
 
 struct ToolsLink {
@@ -12,7 +14,7 @@ struct ToolsLink {
   int subPage;          // page of the Tools page control it opens
 };
 
-inline constexpr std::array<ToolsLink, 10> kToolsLinks = {{
+inline constexpr std::array<ToolsLink, 11> kToolsLinks = {{
     {L"EiEdit", L"Ei.cfg-Vorlage bearbeiten", 0},
     {L"EiSrc", L"Ei.cfg aus \"Sources bearbeiten\"", 1},
     {L"ESDUUP", L"ESD/UUPs-konvertieren", 2},
@@ -23,6 +25,7 @@ inline constexpr std::array<ToolsLink, 10> kToolsLinks = {{
     {L"VHD", L"VHD-Datei für Installation erstellen", 7},
     {L"Easy", L"Easy-Dism (für die WIM-Verwaltung)", 8},
     {L"DrvBk", L"Treiber-Backup", 9},
+    {host::kInstallMediaLink, L"Installationsmedium anpassen", 10},
 }};
 
 inline constexpr const wchar_t* kToolsMenuStyle =

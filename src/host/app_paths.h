@@ -24,6 +24,10 @@ inline constexpr std::array<const wchar_t*, 3> kWorkingFolders = {L"Files", L"IS
 inline constexpr const wchar_t* kSettingsFile = L"Tools\\zhfWinMediforge_settings.xml";
 inline constexpr const wchar_t* kEiTemplateFile = L"Tools\\ei.cfg";
 
+// The key of the Tools menu's link to "Installationsmedium anpassen", which the page
+// "Setup-Medium" opens too.
+inline constexpr const wchar_t* kInstallMediaLink = L"Medium";
+
 inline constexpr const wchar_t* kBlankPathMessage =
     L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "
     L"\"C:\\zhfWinMediforge\". Abbruch.";

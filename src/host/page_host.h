@@ -48,6 +48,8 @@ class PageHost {
                                           platform::MsgButtons buttons) = 0;
   virtual void ShowPage(MainPage page) = 0;
   virtual void ShowCpuInfo() = 0;
+  // Opens the Tools sub-page of that link of the Tools menu, as a click on the link does.
+  virtual void OpenToolsLink(const std::wstring& key) = 0;
 
   // Copies with the shell; on failure the status line says the copy was cut short.
   virtual bool ShellCopy(const std::wstring& source, const std::wstring& target) = 0;

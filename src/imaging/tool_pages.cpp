@@ -1,6 +1,7 @@
 #include "imaging/tool_pages.h"
 
 #include "exec/launcher_pages.h"
+#include "host/app_paths.h"
 #include "imaging/dism_tools.h"
 #include "imaging/imaging_commands.h"
 #include "platform/file_system.h"
@@ -27,6 +28,9 @@ const ui::ControlRow<ToolPages> kSetupMediumRows[] = {
     {{.kind = Kind::Button, .name = L"btnWimmount", .parent = L"GroupBox25", .x = 163, .y = 222, .w = 217, .h = 33,
       .text = L"wimmount.sys installieren", .flags = ui::kShield},
      &ToolPages::btnWimmountClick},
+    {{.kind = Kind::Button, .name = L"btnInstallMedia", .x = 163, .y = 290, .w = 217, .h = 33,
+      .text = L"Installationsmedium anpassen…"},
+     &ToolPages::btnInstallMediaClick},
 };
 
 const ui::ControlRow<ToolPages> kEasyDismRows[] = {
@@ -61,6 +65,8 @@ ToolPages::ToolPages(host::PageHost& host, ui::ControlRegistry& controls) : host
   ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet10"), *this, kEasyDismRows);
   ui::BuildControls<ToolPages>(controls, controls.Get<ui::TabPage>(L"TabSheet13"), *this, kUpdateRepairRows);
 }
+
+void ToolPages::btnInstallMediaClick() { host_.OpenToolsLink(host::kInstallMediaLink); }
 
 void ToolPages::btn_NTLiteClick() { exec::LaunchTool(host_, L"btn_NTLiteClick"); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The imaging and maintenance pages that start outside tools: "Setup-Medium" with the WIM
-// mount driver, the Tools sub-pages "Easy-Dism" and "Update reparieren".
+// mount driver and the way to "Installationsmedium anpassen", the Tools sub-pages "Easy-Dism" and "Update reparieren".
 #include "host/page_host.h"
 #include "ui/builder.h"
 
@@ -12,6 +12,7 @@ class ToolPages {
 
   void btn_NTLiteClick();
   void btnWimmountClick();
+  void btnInstallMediaClick();
   void btnEasyDismClick();
   void btnUpdateRepairClick();
 

@@ -17,8 +17,19 @@ const XmlElement* XmlElement::Child(std::wstring_view childName) const {
 XmlElement& XmlElement::ChildOrNew(std::wstring_view childName) {
   for (XmlElement& c : children)
     if (c.name == childName) return c;
-  children.push_back(XmlElement{std::wstring(childName), {}, {}});
+  children.push_back(XmlElement{std::wstring(childName), {}, {}, {}});
   return children.back();
+}
+
+std::wstring XmlElement::ChildText(std::wstring_view childName) const {
+  const XmlElement* c = Child(childName);
+  return c ? c->text : std::wstring();
+}
+
+std::optional<std::wstring> XmlElement::Attribute(std::wstring_view attributeName) const {
+  for (const XmlAttribute& a : attributes)
+    if (a.name == attributeName) return a.value;
+  return std::nullopt;
 }
 
 namespace {
@@ -106,13 +117,24 @@ class XmlReader {
     return true;
   }
 
-  bool AttributeValue() {
+  bool AttributeValue(std::wstring& value) {
     if (AtEnd()) return false;
-    const wchar_t quote = s_[pos_];
+    const wchar_t quote = s_[pos_++];
     if (quote != L'"' && quote != L'\'') return false;
-    const size_t end = s_.find(quote, pos_ + 1);
-    if (end == std::wstring_view::npos) return false;
-    pos_ = end + 1;
+    for (;;) {
+      if (AtEnd()) return false;
+      const wchar_t c = s_[pos_];
+      if (c == quote) break;
+      if (c == L'<') return false;
+      if (c == L'&') {
+        if (!Entity(value)) return false;
+      } else {
+        // White space in a value reads as a blank.
+        value.push_back(c == L'\t' || c == L'\n' || c == L'\r' ? L' ' : c);
+        ++pos_;
+      }
+    }
+    ++pos_;
     return true;
   }
 
@@ -133,12 +155,14 @@ class XmlReader {
         ++pos_;
         break;
       }
-      if (Name().empty()) return std::nullopt;
+      XmlAttribute attribute{Name(), {}};
+      if (attribute.name.empty() || element.Attribute(attribute.name)) return std::nullopt;
       SkipSpace();
       if (!Peek(L"=")) return std::nullopt;
       ++pos_;
       SkipSpace();
-      if (!AttributeValue()) return std::nullopt;
+      if (!AttributeValue(attribute.value)) return std::nullopt;
+      element.attributes.push_back(std::move(attribute));
     }
     std::wstring text;
     for (;;) {
@@ -199,7 +223,13 @@ void Escape(std::wstring& out, std::wstring_view text) {
 
 void Write(std::wstring& out, const XmlElement& e, int depth) {
   out.append(static_cast<size_t>(depth) * 2, L' ');
-  out += L"<" + e.name + L">";
+  out += L"<" + e.name;
+  for (const XmlAttribute& a : e.attributes) {
+    out += L" " + a.name + L"=\"";
+    Escape(out, a.value);
+    out += L"\"";
+  }
+  out += L">";
   if (e.children.empty()) {
     Escape(out, e.text);
   } else {
@@ -231,8 +261,9 @@ std::optional<XmlElement> ParseXml(std::string_view bytes) {
   return XmlReader(*text).Document();
 }
 
-std::string SerializeXml(const XmlElement& root) {
+std::string SerializeXml(const XmlElement& root, std::wstring_view comment) {
   std::wstring out = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  if (!comment.empty()) out += L"<!-- " + std::wstring(comment) + L" -->\r\n";
   Write(out, root, 0);
   return ToUtf8(out);
 }
@@ -242,6 +273,7 @@ SettingsDocument::SettingsDocument(std::wstring rootName) { root_.name = std::mo
 bool SettingsDocument::Load(std::string_view bytes) {
   root_.children.clear();
   root_.text.clear();
+  root_.attributes.clear();
   auto parsed = ParseXml(bytes);
   if (!parsed || parsed->name != root_.name) return false;
   root_ = std::move(*parsed);

@@ -9,22 +9,33 @@
 
 namespace platform {
 
+struct XmlAttribute {
+  std::wstring name;
+  std::wstring value;
+};
+
 struct XmlElement {
   std::wstring name;
   std::wstring text;
   std::vector<XmlElement> children;
+  std::vector<XmlAttribute> attributes;
 
   const XmlElement* Child(std::wstring_view childName) const;
   XmlElement& ChildOrNew(std::wstring_view childName);
+  // The text of the first child of that name, or empty text.
+  std::wstring ChildText(std::wstring_view childName) const;
+  // The value of the attribute, or nothing when the element has none of that name.
+  std::optional<std::wstring> Attribute(std::wstring_view attributeName) const;
 };
 
 // Parses XML in the encoding it declares (see DecodeXmlBytes: UTF-8, UTF-16 with its byte
-// order mark, ISO-8859-1, Windows-1252). Attributes are read past and dropped. Returns
-// nothing for text that is not well-formed or not in an encoding that can be read whole.
+// order mark, ISO-8859-1, Windows-1252). Returns nothing for text that is not well-formed
+// (also an attribute named twice) or not in an encoding that can be read whole.
 std::optional<XmlElement> ParseXml(std::string_view bytes);
 
-// Writes UTF-8 XML with a declaration, two blanks of indent per level and CR LF line ends.
-std::string SerializeXml(const XmlElement& root);
+// Writes UTF-8 XML with a declaration, two blanks of indent per level and CR LF line ends;
+// a comment, when given, stands on the line after the declaration.
+std::string SerializeXml(const XmlElement& root, std::wstring_view comment = {});
 
 class SettingsDocument {
  public:

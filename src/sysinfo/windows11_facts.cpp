@@ -109,15 +109,6 @@ Reading<unsigned> ReadRatedMegahertz() {
   return static_cast<unsigned>(processors[0].maxMhz);
 }
 
-Reading<Instructions> ReadInstructions() {
-#if defined(_M_X64) || defined(__x86_64__) || defined(_M_IX86) || defined(__i386__)
-  if (Cpuid(0).eax < 1) return Unreadable{L"CPUID meldet keine Merkmale"};
-  const CpuidRegisters features = Cpuid(1);
-  return Instructions{Bit(features.ecx, 20), Bit(features.ecx, 23)};
-#else
-  return Unreadable{L"kein x86-Prozessor"};
-#endif
-}
 
 Reading<unsigned long long> ReadInstalledMemory() {
   ULONGLONG kilobytes = 0;
@@ -228,6 +219,16 @@ Windows11Facts SystemWindows11Facts::Read() {
     wine(facts.instructions), wine(facts.installedMemoryKb), wine(facts.systemDrive);
   }
   return facts;
+}
+
+Reading<Instructions> ReadInstructions() {
+#if defined(_M_X64) || defined(__x86_64__) || defined(_M_IX86) || defined(__i386__)
+  if (Cpuid(0).eax < 1) return Unreadable{L"CPUID meldet keine Merkmale"};
+  const CpuidRegisters features = Cpuid(1);
+  return Instructions{Bit(features.ecx, 20), Bit(features.ecx, 23)};
+#else
+  return Unreadable{L"kein x86-Prozessor"};
+#endif
 }
 
 }  // namespace sysinfo

@@ -10,4 +10,7 @@ class SystemWindows11Facts : public Windows11FactSource {
   Windows11Facts Read() override;
 };
 
+// SSE4.2 and POPCNT, from the processor-identification instruction.
+Reading<Instructions> ReadInstructions();
+
 }  // namespace sysinfo

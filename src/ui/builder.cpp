@@ -119,6 +119,9 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     case Kind::RadioButton:
       made = std::make_unique<RadioButton>(name, host, px, s.text);
       break;
+    case Kind::CheckBox:
+      made = std::make_unique<CheckBox>(name, host, px, s.text);
+      break;
     case Kind::RadioGroup: {
       auto group = std::make_unique<RadioGroup>(name, host, px, s.text, background);
       group->SetItems(SplitItems(s.items), font);

@@ -27,6 +27,7 @@ enum class Kind {
   Edit,
   Memo,
   RadioButton,
+  CheckBox,
   RadioGroup,
   ComboBox,      // editable
   DriveList,     // drive kinds in `drives`

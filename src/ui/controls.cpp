@@ -134,6 +134,20 @@ void RadioButton::OnCommand(int code) {
   if (code == BN_CLICKED) SetChecked(true);
 }
 
+// ---- CheckBox
+
+CheckBox::CheckBox(std::wstring name, HWND parent, const RECT& px, std::wstring_view text) : Control(std::move(name)) {
+  Attach(CreateChild(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY, 0, parent, px, text));
+}
+
+bool CheckBox::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool checked) { SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+void CheckBox::OnCommand(int code) {
+  if (code == BN_CLICKED) Fire(onClick);
+}
+
 // ---- ComboBox and DriveList
 
 ComboBox::ComboBox(std::wstring name, HWND parent, const RECT& px, bool editable, DWORD extraStyle)

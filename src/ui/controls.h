@@ -18,6 +18,7 @@ class Label : public Control {
  public:
   Label(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, bool wordWrap);
   void SetTextColour(COLORREF colour) { colour_ = colour; }
+  COLORREF TextColour() const { return colour_; }
   // Makes the label as large as its text in its font (labels without a fixed size).
   void FitToText();
   // Makes a wrapping label tall enough for all its lines at its width.
@@ -57,6 +58,14 @@ class RadioButton : public Control {
   bool Checked() const;
   // Checking unchecks the other radio buttons of the same parent; a change to checked
   // runs the click handler, as the user's click does.
+  void SetChecked(bool checked);
+  void OnCommand(int code) override;
+};
+
+class CheckBox : public Control {
+ public:
+  CheckBox(std::wstring name, HWND parent, const RECT& px, std::wstring_view text);
+  bool Checked() const;
   void SetChecked(bool checked);
   void OnCommand(int code) override;
 };

@@ -1,5 +1,5 @@
 // The settings reader: every document that loads, saved and loaded again, gives the same
-// values, and saving that again gives the same bytes.
+// values and attributes, and saving that again gives the same bytes.
 #include <string_view>
 
 #include "fuzz_input.h"
@@ -9,6 +9,9 @@ namespace {
 
 bool SameTree(const platform::XmlElement& a, const platform::XmlElement& b) {
   if (a.name != b.name || a.text != b.text || a.children.size() != b.children.size()) return false;
+  if (a.attributes.size() != b.attributes.size()) return false;
+  for (size_t i = 0; i < a.attributes.size(); ++i)
+    if (a.attributes[i].name != b.attributes[i].name || a.attributes[i].value != b.attributes[i].value) return false;
   for (size_t i = 0; i < a.children.size(); ++i)
     if (!SameTree(a.children[i], b.children[i])) return false;
   return true;

@@ -66,6 +66,9 @@ TEST(SettingsDocument, FilesThatDoNotParseLeaveItEmpty) {
       "<Configuration/><Configuration/>",
       "<!DOCTYPE x [<!ENTITY a \"b\">]><Configuration/>",
       "<Configuration><Form1><A>&bogus;</A></Form1></Configuration>",
+      "<Configuration a=\"1\" a=\"2\"/>",  // an attribute named twice
+      "<Configuration a=\"<\"/>",
+      "<Configuration a=\"1/>",
   };
   for (const char* text : broken) {
     SettingsDocument doc;
@@ -83,6 +86,26 @@ TEST(SettingsDocument, ReadsWhatOtherWritersProduce) {
   EXPECT_EQ(doc.ReadString(L"Form1\\NormPos", L""), L"1,2,3,4");
   EXPECT_EQ(doc.ReadString(L"Form1\\T", L""), L"AB<");
   EXPECT_TRUE(doc.ValueExists(L"Form1\\Leer"));
+}
+
+TEST(Xml, AttributesAreReadDecodedAndWrittenBack) {
+  const auto parsed = platform::ParseXml(
+      "<IMAGE INDEX=\"1\" NAME='J&#246;rg &amp; &quot;S&#xF6;hne&quot;' TABS=\"a\tb\"><NAME>x</NAME></IMAGE>");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->Attribute(L"INDEX"), L"1");
+  EXPECT_EQ(parsed->Attribute(L"NAME"), L"J\x00f6rg & \"S\x00f6hne\"");
+  EXPECT_EQ(parsed->Attribute(L"TABS"), L"a b") << "white space in a value reads as a blank";
+  EXPECT_FALSE(parsed->Attribute(L"index")) << "names are compared case-sensitively";
+  EXPECT_EQ(parsed->ChildText(L"NAME"), L"x");
+  EXPECT_EQ(parsed->ChildText(L"MISSING"), L"");
+
+  const std::string written = platform::SerializeXml(*parsed, L"ein Kommentar");
+  EXPECT_EQ(written.substr(0, written.find("<NAME>")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- ein Kommentar -->\r\n"
+            "<IMAGE INDEX=\"1\" NAME=\"J\xC3\xB6rg &amp; &quot;S\xC3\xB6hne&quot;\" TABS=\"a b\">\r\n  ");
+  const auto back = platform::ParseXml(written);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Attribute(L"NAME"), parsed->Attribute(L"NAME"));
 }
 
 TEST(SettingsDocument, SegmentsBecomeValidElementNames) {

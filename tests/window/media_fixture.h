@@ -35,6 +35,18 @@ class MediaTest : public FormTest {
     CreateDirectoryW((folder + L"\\sources").c_str(), nullptr);
     WriteFileBytes(folder + L"\\sources\\boot.wim", "boot");
   }
+  // Installation files the ISO writer can make bootable: the BIOS and UEFI boot programs.
+  void MakeBootableInstallationFiles(const std::wstring& folder) {
+    MakeInstallationFiles(folder);
+    CreateDirectoryW((folder + L"\\boot").c_str(), nullptr);
+    WriteFileBytes(folder + L"\\boot\\etfsboot.com", std::string(4096, '\xEB'));
+    for (const wchar_t* sub : {L"\\efi", L"\\efi\\microsoft", L"\\efi\\microsoft\\boot"})
+      CreateDirectoryW((folder + sub).c_str(), nullptr);
+    std::string efi(1474560, '\0');  // a FAT floppy's size, and a boot sector's mark
+    efi[510] = '\x55';
+    efi[511] = '\xAA';
+    WriteFileBytes(folder + L"\\efi\\microsoft\\boot\\efisys.bin", efi);
+  }
   std::vector<std::wstring> MessageTexts() const {
     std::vector<std::wstring> texts;
     for (const auto& m : dialogs_.messages) texts.push_back(m.text);

@@ -20,15 +20,7 @@ class RealIsoBuildTest : public MediaTest {
     ASSERT_TRUE(CopyFileW(WindowsPath(MEDIFORGE_ISO_WRITER).c_str(), Tool(L"mkisofs.exe").c_str(), FALSE));
     source_ = dir_ + L"Quelle mit Ümlaut";
     isoFolder_ = dir_ + L"ISO";
-    MakeInstallationFiles(source_);
-    CreateDirectoryW((source_ + L"\\boot").c_str(), nullptr);
-    WriteFileBytes(source_ + L"\\boot\\etfsboot.com", std::string(4096, '\xEB'));
-    for (const wchar_t* folder : {L"\\efi", L"\\efi\\microsoft", L"\\efi\\microsoft\\boot"})
-      CreateDirectoryW((source_ + folder).c_str(), nullptr);
-    std::string efi(1474560, '\0');  // a FAT floppy's size, and a boot sector's mark
-    efi[510] = '\x55';
-    efi[511] = '\xAA';
-    WriteFileBytes(source_ + L"\\efi\\microsoft\\boot\\efisys.bin", efi);
+    MakeBootableInstallationFiles(source_);
     WriteFileBytes(source_ + L"\\sources\\Grüße ζωή.txt", "Grüße");
     WriteFileBytes(source_ + L"\\sources\\install.wim", std::string(8 << 20, 'W'));
     SetText(L"edtTargetDirISO", isoFolder_);

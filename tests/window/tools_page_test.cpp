@@ -42,7 +42,7 @@ TEST_F(ToolsPageTest, ToolsButtonShowsTheMenuWithItsExactTextThatNeverGrows) {
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 3);
   EXPECT_TRUE(MenuShown());
   EXPECT_EQ(Tools().HtLabel1().Text(), kMenuText);
-  EXPECT_EQ(Tools().HtLabel1().Links().size(), 10u);
+  EXPECT_EQ(Tools().HtLabel1().Links().size(), 11u);
 
   ClickLink(0);
   ClickMenu(0);
@@ -75,6 +75,7 @@ TEST_F(ToolsPageTest, EachLinkOpensItsSubPageAndEachBackIconReturnsToTheMenu) {
       {L"VHD-Datei für Installation erstellen", 7, L"VHD erstellen", L"Image11"},
       {L"Easy-Dism (für die WIM-Verwaltung)", 8, L"Easy-Dism", L"Image12"},
       {L"Treiber-Backup", 9, L"Treiber-Backup", L"Image5"},
+      {L"Installationsmedium anpassen", 10, L"Installationsmedium anpassen", L"Image13"},
   };
   ClickTools();
   for (size_t i = 0; i < std::size(links); ++i) {
