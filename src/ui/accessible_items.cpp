@@ -241,17 +241,17 @@ AccessibleObject::~AccessibleObject() {
   object_->Release();
 }
 
-IAccessible* AccessibleObject::Get() {
-  if (!object_) object_ = new ItemsAccessible(hwnd_, items_);
+IAccessible* AccessibleObject::Get(HWND hwnd) {
+  if (!object_) object_ = new ItemsAccessible(hwnd, items_);
   object_->AddRef();
   return object_;
 }
 
-LRESULT AccessibleObject::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
+LRESULT AccessibleObject::AnswerGetObject(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (static_cast<long>(lParam) != OBJID_CLIENT) return 0;
   const LresultFromObjectFn toLresult = LresultFromObjectFunction();
   if (!toLresult) return 0;
-  IAccessible* object = Get();
+  IAccessible* object = Get(hwnd);
   const LRESULT result = toLresult(IID_IAccessible, wParam, object);
   object->Release();
   return result;

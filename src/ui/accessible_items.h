@@ -35,17 +35,17 @@ class AccessibleItems {
 // (a client may hold the object longer; it then answers that the window is gone).
 class AccessibleObject {
  public:
-  AccessibleObject(HWND hwnd, AccessibleItems& items) : hwnd_(hwnd), items_(items) {}
+  explicit AccessibleObject(AccessibleItems& items) : items_(items) {}
   ~AccessibleObject();
   AccessibleObject(const AccessibleObject&) = delete;
   AccessibleObject& operator=(const AccessibleObject&) = delete;
-  // The answer to WM_GETOBJECT: the object for OBJID_CLIENT, else 0 (the system's own).
-  LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
+  // The answer to WM_GETOBJECT for the window: the object for OBJID_CLIENT, else 0 (the
+  // system's own).
+  LRESULT AnswerGetObject(HWND hwnd, WPARAM wParam, LPARAM lParam);
   // The object itself, with a reference for the caller.
-  IAccessible* Get();
+  IAccessible* Get(HWND hwnd);
 
  private:
-  HWND hwnd_;
   AccessibleItems& items_;
   IAccessible* object_ = nullptr;
 };

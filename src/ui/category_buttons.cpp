@@ -54,11 +54,6 @@ void CategoryButtons::Press(size_t index) {
   if (index < items_.size()) Fire(items_[index].onClick);
 }
 
-AccessibleObject& CategoryButtons::AccessibleObjectOf() {
-  if (!accessible_) accessible_ = std::make_unique<AccessibleObject>(hwnd_, static_cast<AccessibleItems&>(*this));
-  return *accessible_;
-}
-
 bool CategoryButtons::AccessibleSelected(size_t index) const {
   return currentItem && currentItem() == static_cast<int>(index);
 }
@@ -161,7 +156,7 @@ LRESULT CategoryButtons::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_GETOBJECT:
-      if (const LRESULT object = AccessibleObjectOf().AnswerGetObject(wParam, lParam)) return object;
+      if (const LRESULT object = accessible_.AnswerGetObject(hwnd_, wParam, lParam)) return object;
       break;
     case WM_KEYDOWN: {
       if (wParam == VK_RETURN || wParam == VK_SPACE) {

@@ -41,7 +41,7 @@ class CategoryButtons : public CustomWindow, private AccessibleItems {
   // Presses the button, as a click does.
   void Press(size_t index);
   // The object WM_GETOBJECT hands out: the buttons as page tabs named by their captions.
-  IAccessible* Accessible() { return AccessibleObjectOf().Get(); }
+  IAccessible* Accessible() { return accessible_.Get(hwnd_); }
 
   static constexpr int kCategoryHeader = 20;  // 96-DPI pixels above the first button
   static constexpr int kButtonHeight = 40;
@@ -58,7 +58,6 @@ class CategoryButtons : public CustomWindow, private AccessibleItems {
   RECT CaptionRect(HDC dc, size_t index, const RECT& text) const;
   RECT TextArea(size_t index) const;
   void SetFocusIndex(int index);
-  AccessibleObject& AccessibleObjectOf();
   size_t AccessibleCount() const override { return items_.size(); }
   std::wstring AccessibleName(size_t index) const override { return items_.at(index).caption; }
   long AccessibleRole(size_t) const override { return ROLE_SYSTEM_PAGETAB; }
@@ -76,7 +75,7 @@ class CategoryButtons : public CustomWindow, private AccessibleItems {
   int pressed_ = -1;
   int focus_ = -1;
   BackBuffer backBuffer_;
-  std::unique_ptr<AccessibleObject> accessible_;
+  AccessibleObject accessible_{static_cast<AccessibleItems&>(*this)};
 };
 
 }  // namespace ui

@@ -93,11 +93,6 @@ void RadioGroup::SetItemIndex(int index) {
 
 // ---- ClickableWindow
 
-AccessibleObject& ClickableWindow::AccessibleObjectOf() {
-  if (!accessible_) accessible_ = std::make_unique<AccessibleObject>(hwnd_, static_cast<AccessibleItems&>(*this));
-  return *accessible_;
-}
-
 void ClickableWindow::EnableKeyboard() {
   SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_TABSTOP);
 }
@@ -125,7 +120,7 @@ LRESULT ClickableWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     case WM_GETOBJECT:
-      if (const LRESULT object = AccessibleObjectOf().AnswerGetObject(wParam, lParam)) return object;
+      if (const LRESULT object = accessible_.AnswerGetObject(hwnd_, wParam, lParam)) return object;
       break;
     case WM_SETCURSOR:
       if (hand_ && LOWORD(lParam) == HTCLIENT) {

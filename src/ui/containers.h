@@ -63,14 +63,13 @@ class ClickableWindow : public CustomWindow, private AccessibleItems {
   // The name for assistive technology; a link label is named by its text unless set.
   void SetAccessibleName(std::wstring name) { accessibleName_ = std::move(name); }
   // The object WM_GETOBJECT hands out.
-  IAccessible* Accessible() { return AccessibleObjectOf().Get(); }
+  IAccessible* Accessible() { return accessible_.Get(hwnd_); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool ShowsFocus() const { return GetFocus() == hwnd_; }
 
  private:
-  AccessibleObject& AccessibleObjectOf();
   size_t AccessibleCount() const override { return 0; }
   std::wstring AccessibleName(size_t) const override { return L""; }
   long AccessibleRole(size_t) const override { return role_; }
@@ -86,7 +85,7 @@ class ClickableWindow : public CustomWindow, private AccessibleItems {
   long AccessibleWindowRole() const override { return role_; }
   long role_;
   std::wstring accessibleName_;
-  std::unique_ptr<AccessibleObject> accessible_;
+  AccessibleObject accessible_{static_cast<AccessibleItems&>(*this)};
   bool hand_ = true;
   bool pressed_ = false;
 };

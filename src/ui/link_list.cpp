@@ -58,11 +58,6 @@ void LinkList::Open(size_t index) {
   Fire([this, href] { onUrlClick(href); });
 }
 
-AccessibleObject& LinkList::AccessibleObjectOf() {
-  if (!accessible_) accessible_ = std::make_unique<AccessibleObject>(hwnd_, static_cast<AccessibleItems&>(*this));
-  return *accessible_;
-}
-
 void LinkList::SetFocusIndex(int index) {
   if (index == focus_) return;
   focus_ = index;
@@ -141,7 +136,7 @@ LRESULT LinkList::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     case WM_GETOBJECT:
-      if (const LRESULT object = AccessibleObjectOf().AnswerGetObject(wParam, lParam)) return object;
+      if (const LRESULT object = accessible_.AnswerGetObject(hwnd_, wParam, lParam)) return object;
       break;
     case WM_KEYDOWN: {
       if (wParam == VK_RETURN) {

@@ -28,7 +28,7 @@ class LinkList : public CustomWindow, private AccessibleItems {
   // Opens the link, as a click does.
   void Open(size_t index);
   // The object WM_GETOBJECT hands out: the links, named by their texts.
-  IAccessible* Accessible() { return AccessibleObjectOf().Get(); }
+  IAccessible* Accessible() { return accessible_.Get(hwnd_); }
 
   std::function<void(const std::wstring& href)> onUrlClick;
 
@@ -42,7 +42,6 @@ class LinkList : public CustomWindow, private AccessibleItems {
  private:
   int HitTest(POINT pt) const;
   void SetFocusIndex(int index);
-  AccessibleObject& AccessibleObjectOf();
   size_t AccessibleCount() const override { return links_.size(); }
   std::wstring AccessibleName(size_t index) const override { return links_.at(index).text; }
   long AccessibleRole(size_t) const override { return ROLE_SYSTEM_LINK; }
@@ -64,7 +63,7 @@ class LinkList : public CustomWindow, private AccessibleItems {
   int hot_ = -1;
   int pressed_ = -1;
   int focus_ = -1;
-  std::unique_ptr<AccessibleObject> accessible_;
+  AccessibleObject accessible_{static_cast<AccessibleItems&>(*this)};
 };
 
 }  // namespace ui
