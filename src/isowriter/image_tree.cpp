@@ -17,9 +17,9 @@ std::string Normalised(std::string path) {
 
 // A hide entry names one entry by its path from the source folder: "boot.catalog" is the
 // catalog in the root, never a file of that name somewhere deeper.
-bool Matches(const std::vector<std::string>& patterns, const Node& node) {
+bool Matches(const SourceTree& source, const std::vector<std::string>& patterns, const Node& node) {
   for (const std::string& pattern : patterns)
-    if (Normalised(pattern) == node.path) return true;
+    if (source.SameName(Normalised(pattern), node.path)) return true;
   return false;
 }
 
@@ -27,7 +27,7 @@ std::string ChildPath(const Node& folder, const std::string& name) {
   return folder.path.empty() ? name : folder.path + "/" + name;
 }
 
-Node* Find(Node& root, const std::string& path) {
+Node* Find(const SourceTree& source, Node& root, const std::string& path) {
   Node* at = &root;
   std::size_t start = 0;
   const std::string normal = Normalised(path);
@@ -36,9 +36,9 @@ Node* Find(Node& root, const std::string& path) {
     const std::string part = normal.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    Node* next = nullptr;
+    Node* next = nullptr;  // the entry of exactly that name, else one the file system takes for it
     for (auto& child : at->children)
-      if (child->name == part) next = child.get();
+      if (child->name == part || (!next && source.SameName(child->name, part))) next = child.get();
     at = next;
   }
   return at;
@@ -78,8 +78,11 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
       node->size = entry.directory ? 0 : entry.size;
       node->modified = entry.modified;
       node->parent = folder;
-      node->inIso = !Matches(options.hidden, *node) && folder->inIso;
-      node->inUdf = !Matches(options.hiddenUdf, *node) && folder->inUdf;
+      if (folder == image.root.get() && !options.boot.empty() && source.SameName(node->name, options.catalog))
+        throw WriterError(source.HostPath(path),
+                          "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");
+      node->inIso = !Matches(source, options.hidden, *node) && folder->inIso;
+      node->inUdf = !Matches(source, options.hiddenUdf, *node) && folder->inUdf;
       if (folder->inIso && folder->inUdf && !node->inIso && !node->inUdf)
         progress.Note("Hinweis: ausgeblendet: " + source.HostPath(path));
       if (node->directory) pending.push_back(node.get());
@@ -89,10 +92,6 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
   if (options.boot.empty()) return;
 
   Node& root = *image.root;
-  for (const auto& child : root.children)
-    if (child->name == options.catalog)
-      throw WriterError(source.HostPath(child->path),
-                        "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");
   auto catalog = std::make_unique<Node>();
   catalog->name = options.catalog;
   catalog->path = options.catalog;
@@ -100,12 +99,12 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
   catalog->size = kSector;
   catalog->modified = image.now;
   catalog->parent = &root;
-  catalog->inIso = !Matches(options.hidden, *catalog);
-  catalog->inUdf = !Matches(options.hiddenUdf, *catalog);
+  catalog->inIso = !Matches(source, options.hidden, *catalog);
+  catalog->inUdf = !Matches(source, options.hiddenUdf, *catalog);
   root.children.push_back(std::move(catalog));
 
   for (const BootEntry& entry : options.boot) {
-    const Node* found = Find(root, entry.image);
+    const Node* found = Find(source, root, entry.image);
     if (!found || found->directory || found->bootCatalog)
       throw WriterError(source.HostPath(Normalised(entry.image)), "Die Startdatei fehlt im Quellordner.");
     if (found->size == 0) throw WriterError(source.HostPath(found->path), "Die Startdatei ist leer.");

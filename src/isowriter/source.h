@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace isowriter {
@@ -41,6 +42,9 @@ class SourceTree {
   virtual std::string HostPath(const std::string& path) const = 0;
   // The folder's own modification time.
   virtual std::int64_t RootModified() = 0;
+  // Whether two names (or paths) name the same entry, as the file system finds names: the
+  // Windows build ignores case; the names in the image stay as they are on disk.
+  virtual bool SameName(std::string_view a, std::string_view b) const { return a == b; }
 };
 
 class ImageOutput {

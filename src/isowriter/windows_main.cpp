@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <ctime>
 
 #include "isowriter/names.h"
@@ -57,6 +60,67 @@ std::int64_t UnixSeconds(const FILETIME& time) {
   return static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600ll;
 }
 
+// A file as the file system knows it: its identity (volume serial number and file index),
+// whatever the spelling that reached it (a second drive letter, an 8.3 name, a link), and
+// where it really lies.
+struct Identity {
+  DWORD volume = 0, high = 0, low = 0;
+  bool known = false;
+  bool operator==(const Identity& other) const {
+    return known && other.known && volume == other.volume && high == other.high && low == other.low;
+  }
+};
+
+struct FileFacts {
+  Identity identity;
+  std::uint64_t size = 0;
+  FILETIME modified{};
+  std::wstring finalPath;  // "\\?\C:\..." with every link resolved; empty when unknown
+};
+
+std::optional<FileFacts> FactsOf(const std::wstring& extendedPath, DWORD& error) {
+  HANDLE handle = CreateFileW(extendedPath.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    error = GetLastError();
+    CloseHandle(handle);
+    return std::nullopt;
+  }
+  FileFacts facts;
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    facts.identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
+  facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  facts.modified = info.ftLastWriteTime;
+  wchar_t buffer[MAX_PATH];
+  DWORD length = GetFinalPathNameByHandleW(handle, buffer, MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length > 0 && length < MAX_PATH) {
+    facts.finalPath.assign(buffer, length);
+  } else if (length >= MAX_PATH) {
+    facts.finalPath.resize(length);
+    length = GetFinalPathNameByHandleW(handle, facts.finalPath.data(), length, FILE_NAME_NORMALIZED);
+    facts.finalPath.resize(length < facts.finalPath.size() ? length : 0);
+  }
+  CloseHandle(handle);
+  return facts;
+}
+
+Identity IdentityOf(const std::wstring& extendedPath) {
+  DWORD error = 0;
+  const auto facts = FactsOf(extendedPath, error);
+  return facts ? facts->identity : Identity{};
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 class WindowsFile : public SourceFile {
  public:
   WindowsFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -76,12 +140,24 @@ class WindowsFile : public SourceFile {
 
 class WindowsTree : public SourceTree {
  public:
-  WindowsTree(std::wstring root, std::wstring image, Machine& machine)
-      : shownRoot_(std::move(root)), root_(Extended(shownRoot_)), image_(Extended(image)), machine_(machine) {
+  WindowsTree(std::wstring root, const std::wstring& output, Machine& machine)
+      : shownRoot_(std::move(root)),
+        root_(Extended(shownRoot_)),
+        output_(IdentityOf(Extended(output))),
+        image_(IdentityOf(Extended(Wide(TemporaryImagePath(Utf8(output)))))),
+        machine_(machine) {
     // "\\?\D:\" becomes "\\?\D:": paths below are joined with one backslash, and an
     // extended path takes a doubled one literally.
     while (!root_.empty() && root_.back() == L'\\') root_.pop_back();
     if (!shownRoot_.empty() && shownRoot_.back() == L'\\') shownRoot_.pop_back();
+    DWORD error = 0;
+    if (const auto facts = FactsOf(root_ + L"\\", error)) realRoot_ = facts->finalPath;
+    while (!realRoot_.empty() && realRoot_.back() == L'\\') realRoot_.pop_back();
+  }
+
+  bool SameName(std::string_view a, std::string_view b) const override {
+    // As the file system finds names: without regard to case.
+    return SameText(Wide(std::string(a)), Wide(std::string(b)));
   }
 
   std::vector<SourceEntry> List(const std::string& folder) override {
@@ -92,46 +168,16 @@ class WindowsTree : public SourceTree {
     if (find == INVALID_HANDLE_VALUE)
       throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
     std::vector<SourceEntry> entries;
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::string relative = folder.empty() ? Utf8(name) : folder + "/" + Utf8(name);
-      const auto utf8 = Utf16ToUtf8(std::u16string(name.begin(), name.end()));
-      if (!utf8) {
-        FindClose(find);
-        throw WriterError(HostPath(folder) + "\\" + Utf8(name), "Der Name ist kein gültiges Unicode.");
-      }
-      const bool directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-      if (directory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // A junction or folder link could lead back into the tree: it is not followed.
-        machine_.Out("Hinweis: Ordnerverknüpfung ausgelassen: " + HostPath(relative) + "\n");
-        continue;
-      }
-      if (!directory && CompareStringOrdinal((path + L"\\" + name).c_str(), -1, image_.c_str(), -1, TRUE) == CSTR_EQUAL)
-        continue;  // the image being written
-      SourceEntry entry;
-      entry.name = *utf8;
-      entry.directory = directory;
-      entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-      entry.modified = UnixSeconds(data.ftLastWriteTime);
-      if (!directory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // A file link: the listing shows the link; the image takes the file it leads to.
-        HANDLE target = CreateFileW((path + L"\\" + name).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
-        BY_HANDLE_FILE_INFORMATION info;
-        const bool known = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info);
-        const DWORD error = GetLastError();
-        if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
-        if (!known) {
-          FindClose(find);
-          throw WriterError(HostPath(relative), SystemReason("Die Verknüpfung führt zu keiner Datei", error));
-        }
-        entry.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        entry.modified = UnixSeconds(info.ftLastWriteTime);
-      }
-      entries.push_back(std::move(entry));
-    } while (FindNextFileW(find, &data));
+    try {
+      do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (auto entry = Entry(folder, path + L"\\" + name, name, data)) entries.push_back(std::move(*entry));
+      } while (FindNextFileW(find, &data));
+    } catch (...) {
+      FindClose(find);
+      throw;
+    }
     const DWORD error = GetLastError();
     FindClose(find);
     if (error != ERROR_NO_MORE_FILES)
@@ -172,18 +218,59 @@ class WindowsTree : public SourceTree {
     return relative.empty() ? root_ : root_ + L"\\" + Backslashed(relative);
   }
 
+  std::optional<SourceEntry> Entry(const std::string& folder, const std::wstring& full, const std::wstring& name,
+                                   const WIN32_FIND_DATAW& data) {
+    const auto utf8 = Utf16ToUtf8(std::u16string(name.begin(), name.end()));
+    if (!utf8) throw WriterError(HostPath(folder) + "\\" + Utf8(name), "Der Name ist kein gültiges Unicode.");
+    const std::string relative = folder.empty() ? *utf8 : folder + "/" + *utf8;
+    const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (link) {  // a junction or folder link could lead back into the tree: it is not followed
+        machine_.Out("Hinweis: Ordnerverknüpfung ausgelassen: " + HostPath(relative) + "\n");
+        return std::nullopt;
+      }
+      return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime)};
+    }
+    // Every file is opened once here: the listing shows a link, not where it leads (and
+    // under Wine a Unix link does not show at all), and only the file itself tells whether
+    // it is the image being written or the output.
+    DWORD error = 0;
+    const auto facts = FactsOf(full, error);
+    if (!facts)
+      throw WriterError(HostPath(relative), SystemReason(link ? "Die Verknüpfung führt zu keiner Datei"
+                                                              : "Der Eintrag kann nicht gelesen werden",
+                                                         error));
+    if (facts->identity == image_) return std::nullopt;
+    if (facts->identity == output_)
+      throw WriterError(HostPath(relative),
+                        "Die Ausgabedatei ist eine Datei des Quellordners; sie wird nicht überschrieben.");
+    if (!Inside(facts->finalPath)) {
+      machine_.Out("Hinweis: Verknüpfung aus dem Quellordner hinaus ausgelassen: " + HostPath(relative) + "\n");
+      return std::nullopt;
+    }
+    return SourceEntry{*utf8, false, facts->size, UnixSeconds(facts->modified)};
+  }
+
+  // Whether a file's real place lies below the source folder's real place.
+  bool Inside(const std::wstring& finalPath) const {
+    if (realRoot_.empty() || finalPath.empty()) return true;  // not known: as listed
+    return finalPath.size() > realRoot_.size() + 1 && finalPath[realRoot_.size()] == L'\\' &&
+           SameText(std::wstring_view(finalPath).substr(0, realRoot_.size()), realRoot_);
+  }
+
   std::wstring shownRoot_;
   std::wstring root_;
-  std::wstring image_;
+  std::wstring realRoot_;
+  Identity output_;
+  Identity image_;
   Machine& machine_;
 };
 
 class WindowsOutput : public OutputFile {
  public:
-  WindowsOutput(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-  ~WindowsOutput() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
+  WindowsOutput(HANDLE handle, std::wstring temporary, std::string path)
+      : handle_(handle), temporary_(std::move(temporary)), path_(std::move(path)) {}
+  ~WindowsOutput() override { Discard(); }
   void Write(const std::uint8_t* data, std::size_t size) override {
     while (size > 0) {
       const DWORD chunk = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
@@ -195,33 +282,44 @@ class WindowsOutput : public OutputFile {
       size -= put;
     }
   }
-  void Close() override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
+  void Commit() override {
+    HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle))
       throw WriterError(path_, SystemReason("Das Abbild kann nicht geschrieben werden", GetLastError()));
+    if (!MoveFileExW(temporary_.c_str(), Extended(Wide(path_)).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throw WriterError(path_, SystemReason("Das Abbild kann nicht an seinen Platz gelegt werden", GetLastError()));
+    temporary_.clear();
+  }
+  void Discard() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
   }
 
  private:
   HANDLE handle_;
+  std::wstring temporary_;
   std::string path_;
 };
 
 class WindowsMachine : public Machine {
  public:
-  std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& image) override {
-    auto tree = std::make_unique<WindowsTree>(Wide(folder), Wide(image), *this);
+  std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& output) override {
+    auto tree = std::make_unique<WindowsTree>(Wide(folder), Wide(output), *this);
     tree->RootModified();
     return tree;
   }
-  std::unique_ptr<OutputFile> CreateImage(const std::string& path) override {
-    HANDLE handle = CreateFileW(Extended(Wide(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  std::unique_ptr<OutputFile> CreateImage(const std::string& output) override {
+    const std::string shown = TemporaryImagePath(output);
+    const std::wstring temporary = Extended(Wide(shown));
+    DeleteFileW(temporary.c_str());  // a leftover of a run that was killed
+    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-      throw WriterError(path, SystemReason("Das Abbild kann nicht angelegt werden", GetLastError()));
-    return std::make_unique<WindowsOutput>(handle, path);
+      throw WriterError(shown, SystemReason("Das Abbild kann nicht angelegt werden", GetLastError()));
+    return std::make_unique<WindowsOutput>(handle, temporary, output);
   }
-  void RemoveImage(const std::string& path) override { DeleteFileW(Extended(Wide(path)).c_str()); }
   void Out(const std::string& text) override { Print(GetStdHandle(STD_OUTPUT_HANDLE), text); }
   void Error(const std::string& text) override { Print(GetStdHandle(STD_ERROR_HANDLE), text); }
   std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -245,10 +343,12 @@ class WindowsMachine : public Machine {
       if (c == L'\n') crlf += L'\r';
       crlf += c;
     }
-    const int size = WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    // Without best fit: what the code page cannot show becomes "?", never another letter.
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, crlf.data(), static_cast<int>(crlf.size()),
+                                         nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), ansi.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, crlf.data(), static_cast<int>(crlf.size()), ansi.data(), size,
+                        nullptr, nullptr);
     WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &put, nullptr);
   }
 };

@@ -80,7 +80,8 @@ class FakeMachine : public Machine {
       machine.now += 0.2;  // writing takes time
       ++machine.writes;
     }
-    void Close() override {}
+    void Commit() override { machine.committed = true; }
+    void Discard() override { machine.removed = true; }
     FakeMachine& machine;
   };
 
@@ -91,7 +92,6 @@ class FakeMachine : public Machine {
     created = true;
     return std::make_unique<Output>(*this);
   }
-  void RemoveImage(const std::string&) override { removed = true; }
   void Out(const std::string& text) override { out += text; }
   void Error(const std::string& text) override { err += text; }
   std::int64_t Now() override { return 1700000000; }
@@ -113,7 +113,7 @@ class FakeMachine : public Machine {
   std::size_t diskBytes = 0;
   double now = 1000;
   int writes = 0;
-  bool created = false, removed = false;
+  bool created = false, removed = false, committed = false;
   std::string out, err;
 };
 
@@ -137,6 +137,7 @@ TEST(Writer, AWholeImageEndsWithZeroAndProgressLinesThatMoveTheBar) {
   FakeMachine machine;
   ASSERT_EQ(RunWriter(kArgs, machine), 0) << machine.err;
   EXPECT_FALSE(machine.removed);
+  EXPECT_TRUE(machine.committed);
   EXPECT_TRUE(machine.err.empty()) << machine.err;
   EXPECT_EQ(machine.image.size() % 2048, 0u);
   int progressLines = 0, last = -1;
@@ -211,6 +212,7 @@ TEST(Writer, FailuresNameTheFileRemoveTheHalfImageAndEndWithOne) {
     EXPECT_NE(machine.err.find(c.says), std::string::npos) << machine.err;
     EXPECT_EQ(machine.err.rfind("Fehler: ", 0), 0u) << machine.err;
     EXPECT_TRUE(machine.removed);
+    EXPECT_FALSE(machine.committed);
     for (const std::string& line : Lines(machine.out + machine.err))
       EXPECT_FALSE(exec::PercentFromLine(Wide(line))) << line;
   }
