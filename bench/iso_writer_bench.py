@@ -67,6 +67,56 @@ def timed(args):
     return seconds, usage.ru_maxrss / 1024
 
 
+MASK = (1 << 64) - 1
+
+
+def colliding_tail(body, target):
+    """The last 8 bytes that give body + tail the 64-bit content hash `target` of the writer's
+    first version (multiply by 0x100000001B3 and shift-xor by 29 for each 8-byte word)."""
+    prime = 0x100000001B3
+    size = len(body) + 8
+    h = 0x9E3779B97F4A7C15 ^ size
+    for i in range(0, len(body), 8):
+        h = ((h ^ int.from_bytes(body[i:i + 8], 'little')) * prime) & MASK
+        h ^= h >> 29
+    x = target
+    for _ in range(3):  # undo the shift-xor
+        x = target ^ (x >> 29)
+    y = (x * pow(prime, -1, 1 << 64)) & MASK
+    return (h ^ y).to_bytes(8, 'little')
+
+
+def make_equal_size_files(root, crafted):
+    """400 files of 256 KiB, different in content, with (crafted) or without one 64-bit hash."""
+    if os.path.exists(os.path.join(root, '.complete')):
+        return
+    shutil.rmtree(root, ignore_errors=True)
+    rng = random.Random(5 if crafted else 6)
+    for i in range(400):
+        folder = os.path.join(root, 'teil%d' % (i % 10))
+        os.makedirs(folder, exist_ok=True)
+        body = rng.randbytes((256 << 10) - 8)
+        tail = colliding_tail(body, 0x0123456789ABCDEF) if crafted else rng.randbytes(8)
+        with open(os.path.join(folder, 'datei%03d.bin' % i), 'wb') as f:
+            f.write(body + tail)
+    open(os.path.join(root, '.complete'), 'w').close()
+
+
+def equal_size_files(writer, work, out):
+    """Duplicate search over 400 files of one size: crafted to share a 64-bit hash, and not."""
+    seconds = {}
+    for crafted in (True, False):
+        root = os.path.join(work, 'equal-size-%s' % ('crafted' if crafted else 'plain'))
+        make_equal_size_files(root, crafted)
+        runs = []
+        for _ in range(3):
+            runs.append(timed([writer, '-iso-level', '4', '-r', '-udf', '-duplicates-once', '-o', out, root])[0])
+            os.remove(out)
+        seconds[crafted] = statistics.median(runs)
+    print('     400 files of 256 KiB, one size (median of 3): crafted to share a 64-bit hash %.2f s, '
+          'ordinary %.2f s, ratio %.2f (goal near 1)' % (seconds[True], seconds[False], seconds[True] / seconds[False]))
+
+
 def main():
     writer, work = sys.argv[1], sys.argv[2]
     windows = sys.argv[3:5]
@@ -116,6 +166,8 @@ def main():
     shutil.rmtree(large)
     print('     writer peak memory %.1f MiB on the 1 GB tree, %.1f MiB on a 4.5 GiB file (goal under 64)'
           % (max(memory), large_peak))
+
+    equal_size_files(writer, work, out)
 
     if windows:
         exe, wine = windows

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <map>
 
+#include "isowriter/content_hash.h"
 #include "isowriter/image_tree.h"
 #include "isowriter/names.h"
 
@@ -114,26 +115,20 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
 
 namespace {
 
-std::uint64_t ContentHash(SourceTree& source, const Node& node, std::vector<std::uint8_t>& buffer) {
+ContentHash::Value HashOf(SourceTree& source, const Node& node, const ContentHash::Key& key,
+                          std::vector<std::uint8_t>& buffer) {
   auto file = source.Open(node.path);
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ node.size;
+  ContentHash hash(key);
   std::uint64_t total = 0;
   for (;;) {
     const std::size_t got = file->Read(buffer.data(), buffer.size());
     if (got == 0) break;
     total += got;
-    std::size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, buffer.data() + i, 8);
-      hash = (hash ^ word) * 0x100000001B3ull;
-      hash ^= hash >> 29;
-    }
-    for (; i < got; ++i) hash = (hash ^ buffer[i]) * 0x100000001B3ull;
+    hash.Add(buffer.data(), got);
   }
   if (total != node.size)
     throw WriterError(source.HostPath(node.path), "Die Datei hat sich während des Schreibens verändert.");
-  return hash;
+  return hash.Finish();
 }
 
 bool SameContent(SourceTree& source, const Node& a, const Node& b, std::vector<std::uint8_t>& bufferA,
@@ -171,19 +166,17 @@ void FindDuplicates(Image& image, SourceTree& source) {
   std::map<std::uint64_t, std::vector<Node*>> bySize;
   for (Node* file : files) bySize[file->size].push_back(file);
   std::vector<std::uint8_t> bufferA(1 << 20), bufferB(1 << 20);
+  const ContentHash::Key key = ContentHash::RandomKey();
   for (auto& [size, group] : bySize) {
     if (group.size() < 2) continue;  // a file without a twin of its size is not read here
     std::sort(group.begin(), group.end(), [](const Node* a, const Node* b) { return a->path < b->path; });
-    std::map<std::uint64_t, std::vector<Node*>> byHash;  // the originals found so far, per hash
+    // Each file is compared with the first file of its hash only: a file that differs from
+    // it despite the equal hash keeps its own data, so no content costs more than one
+    // comparison.
+    std::map<ContentHash::Value, Node*> firstOfHash;
     for (Node* file : group) {
-      std::vector<Node*>& originals = byHash[ContentHash(source, *file, bufferA)];
-      for (Node* original : originals) {
-        if (SameContent(source, *original, *file, bufferA, bufferB)) {
-          file->sameContentAs = original;
-          break;
-        }
-      }
-      if (!file->sameContentAs) originals.push_back(file);
+      const auto [first, isNew] = firstOfHash.emplace(HashOf(source, *file, key, bufferA), file);
+      if (!isNew && SameContent(source, *first->second, *file, bufferA, bufferB)) file->sameContentAs = first->second;
     }
   }
 }
