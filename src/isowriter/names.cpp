@@ -141,6 +141,38 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
+// A directory orders its identifiers by name, then by extension (after the first dot), each
+// padded with blanks: identifiers with equal keys cannot be told apart by that order.
+struct SortParts {
+  std::string_view name, extension;
+};
+SortParts PartsOf(std::string_view id) {
+  const std::size_t dot = id.find('.');
+  if (dot == std::string_view::npos) return {id, {}};
+  return {id.substr(0, dot), id.substr(dot + 1)};
+}
+std::string OrderKey(std::string_view id) {
+  const SortParts parts = PartsOf(id);
+  return std::string(WithoutTrailingBlanks(parts.name)) + "." + std::string(WithoutTrailingBlanks(parts.extension));
+}
+
+int PaddedCompare(std::string_view a, std::string_view b) {
+  const std::size_t size = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+// Control characters have no place in an identifier; readers show them as they please.
+std::string WithoutControls(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20) c = '_';
+  return name;
+}
+
 // "name~N.ext" within maxBytes, or empty when the limit leaves no room for it.
 std::string Numbered(std::string_view candidate, std::size_t maxBytes, unsigned number) {
   std::string_view base = candidate;
@@ -179,9 +211,9 @@ std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& re
   std::vector<std::string> result(requests.size());
   std::map<std::string, std::vector<std::size_t>> byCandidate;
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    const std::string name = upperCase ? UpperCaseUtf8(requests[i].name) : requests[i].name;
+    const std::string name = WithoutControls(upperCase ? UpperCaseUtf8(requests[i].name) : requests[i].name);
     result[i] = CutKeepingExtension(name, requests[i].maxBytes);
-    byCandidate[std::string(WithoutTrailingBlanks(result[i]))].push_back(i);
+    byCandidate[OrderKey(result[i])].push_back(i);
   }
   // Identifiers that are unique as they are keep their form; the others are numbered, the
   // first of each group in source order keeping its own.
@@ -194,9 +226,9 @@ std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& re
       std::string numbered;
       do {
         numbered = Numbered(result[i], requests[i].maxBytes, number++);
-      } while (!numbered.empty() && taken.count(std::string(WithoutTrailingBlanks(numbered))));
+      } while (!numbered.empty() && taken.count(OrderKey(numbered)));
       if (numbered.empty()) throw std::length_error("no room to tell equal names apart");
-      taken.insert(std::string(WithoutTrailingBlanks(numbered)));
+      taken.insert(OrderKey(numbered));
       result[i] = numbered;
     }
   }
@@ -204,13 +236,9 @@ std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& re
 }
 
 bool IdentifierLess(std::string_view a, std::string_view b) {
-  const std::size_t size = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-    if (x != y) return x < y;
-  }
-  return false;
+  const SortParts x = PartsOf(a), y = PartsOf(b);
+  const int byName = PaddedCompare(x.name, y.name);
+  return byName != 0 ? byName < 0 : PaddedCompare(x.extension, y.extension) < 0;
 }
 
 Bytes OstaCompressed(std::u32string_view text) {

@@ -26,16 +26,17 @@ std::string UpperCaseUtf8(std::string_view text);  // text must be valid UTF-8
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
 
 // Level-4 identifiers for the entries of one directory, in the order of `names`: each
-// name, in upper case when asked, cut to its own limit, then made unique by a "~N" before
-// the extension where cutting or upper case made two equal. Identifiers that differ only in
-// trailing blanks count as equal, as the directory's sort order pads with blanks.
+// name, in upper case when asked, control characters as "_", cut to its own limit, then made
+// unique by a "~N" before the extension where this made two equal. Identifiers the
+// directory's order cannot tell apart (name and extension padded with blanks) count as equal.
 struct NameRequest {
   std::string name;       // UTF-8, as on the source
   std::size_t maxBytes;  // longest identifier that fits the entry's directory record
 };
 std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& requests, bool upperCase);
 
-// Orders identifiers as a directory must: byte by byte, the shorter padded with blanks.
+// Orders identifiers as a directory must: by name, then by extension (after the first dot),
+// byte by byte, the shorter of each padded with blanks.
 bool IdentifierLess(std::string_view a, std::string_view b);
 
 // OSTA compressed Unicode: the compression id 8 and one byte a character when every

@@ -5,10 +5,11 @@
 
 Trees are made at test time: non-ASCII and long names, a path deeper than eight levels and
 longer than 260 characters, empty files and folders, a thousand small files, duplicates,
-names that only differ in case, and (in its own test) a file of 4.5 GiB. Each image is read
-by 7-Zip (UDF and ISO 9660 trees, extracted and compared byte for byte), pycdlib (which
-checks the UDF tags' checksums and CRCs and the boot catalog), xorriso and dumpet (the El
-Torito entries) and udfinfo (UDF revision and label).
+names that only differ in case, and (in tests of their own) a file of 4.5 GiB and names and
+times that stretch the standards. Each image is read by 7-Zip (UDF and ISO 9660 trees,
+extracted and compared byte for byte), pycdlib (which checks the UDF tags' checksums and
+CRCs and the boot catalog), xorriso and dumpet (the El Torito entries), udfinfo (UDF revision
+and label) and isoinfo (the order of directory records).
 """
 import io
 import os
@@ -251,6 +252,47 @@ class Images(unittest.TestCase):
             self.assertEqual(info['label'], 'WinSetup')
             self.assertEqual(info['integrity'], 'closed')
             self.assertEqual(info['accesstype'], 'readonly')
+
+
+class Standards(unittest.TestCase):
+    """Identifiers and times where a reader holds the image to the standards."""
+
+    def test_control_characters_order_and_a_time_after_9999(self):
+        # tmpfs keeps times past 9999; ext4 stops at 2446.
+        base = '/dev/shm' if os.path.isdir('/dev/shm') else WORK
+        source = os.path.join(base, 'readback-standards-%d' % os.getpid())
+        shutil.rmtree(source, ignore_errors=True)
+        try:
+            write(os.path.join(source, 'boot/etfsboot.com'), b'\xEB' * 2048)
+            for name in ('\x01', 'a.txt', 'a-b.txt', 'a_b.txt', 'zukunft.txt'):
+                write(os.path.join(source, name), name.encode() * 2)
+            future = 253402300800 + 400 * 86400  # February 10000
+            try:
+                os.utime(os.path.join(source, 'zukunft.txt'), (future, future))
+            except OverflowError:
+                self.skipTest('the file system keeps no time past 9999')
+            if os.stat(os.path.join(source, 'zukunft.txt')).st_mtime != future:
+                self.skipTest('the file system keeps no time past 9999')
+            image = os.path.join(WORK, 'standards.iso')
+            result = run([WRITER, '-iso-level', '4', '-r', '-udf', '-b', 'boot/etfsboot.com', '-no-emul-boot',
+                          '-o', image, source])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            # isoinfo lists the root's records in their order on the disc (pycdlib sorts them).
+            listing = run(['isoinfo', '-l', '-i', image]).stdout.split('\n\n')[0]
+            ids = [line.split(']  ', 1)[1].rstrip() for line in listing.splitlines() if ']  ' in line]
+            self.assertEqual([i for i in ids if i not in ('.', '..', 'boot', 'boot.catalog')],
+                             ['_', 'a.txt', 'a-b.txt', 'a_b.txt', 'zukunft.txt'])
+            iso = pycdlib.PyCdlib()
+            iso.open(image)  # refuses a UDF time past 9999
+            udf_time = udf_walk(iso)['zukunft.txt'].file_entry.mod_time
+            self.assertEqual((udf_time.year, udf_time.month, udf_time.day), (9999, 12, 31))
+            rr = {(folder.rstrip('/') + '/' + f).lstrip('/') for folder, _, files in iso.walk(rr_path='/')
+                  for f in files}
+            self.assertIn('\x01', rr)  # Rock Ridge keeps the name as it is
+            iso.close()
+            os.remove(image)
+        finally:
+            shutil.rmtree(source, ignore_errors=True)
 
 
 class LargeFile(unittest.TestCase):
