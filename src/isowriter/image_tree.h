@@ -2,7 +2,10 @@
 // The image as a tree of entries with their places: built from the source, named for the
 // ISO 9660 tree, laid out in sectors, then written.
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <ranges>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -16,40 +19,93 @@ inline constexpr std::uint32_t kSector = 2048;
 inline constexpr std::uint64_t kIsoExtentMax = 0xFFFFF800ull;
 inline constexpr std::uint64_t kUdfExtentMax = 0x3FFFF800ull;
 
+// A folder's entries. Most nodes are files: they carry one pointer here, not a vector.
+class ChildList {
+ public:
+  using iterator = std::vector<struct Node*>::iterator;
+  iterator begin() const { return list_ ? list_->begin() : None().begin(); }
+  iterator end() const { return list_ ? list_->end() : None().end(); }
+  std::size_t size() const { return list_ ? list_->size() : 0; }
+  Node* operator[](std::size_t i) const { return (*list_)[i]; }
+  void push_back(Node* node) {
+    if (!list_) list_ = std::make_unique<std::vector<Node*>>();
+    list_->push_back(node);
+  }
+  void shrink_to_fit() {
+    if (list_) list_->shrink_to_fit();
+  }
+
+ private:
+  static std::vector<Node*>& None() {
+    static std::vector<Node*> none;
+    return none;
+  }
+  std::unique_ptr<std::vector<Node*>> list_;
+};
+
+// A folder of 200,000 entries holds as many nodes: each keeps what the image needs of it
+// and no more (no path, one string for its names).
 struct Node {
-  std::string name;  // UTF-8, as on the source ("" for the root)
-  std::string path;  // relative to the source folder, '/'-separated
-  bool directory = false;
-  bool bootCatalog = false;  // the El Torito catalog, which has no source file
+ private:
+  std::string names;  // the name, then the ISO 9660 identifier where the two differ
+
+ public:
+  // The name as on the source (UTF-8, "" for the root) and the ISO 9660 identifier.
+  std::string_view Name() const { return std::string_view(names).substr(0, nameSize); }
+  std::string_view IsoId() const { return names.size() > nameSize ? std::string_view(names).substr(nameSize) : Name(); }
+  void SetName(std::string name) {
+    names = std::move(name);
+    nameSize = static_cast<std::uint16_t>(names.size());
+  }
+  void SetIsoId(std::string_view id) {  // kept after the name only where the two differ
+    names.resize(nameSize);
+    if (id != Name()) names += id;
+    names.shrink_to_fit();
+  }
+  // Fields ordered by size, so the compiler leaves no holes between them.
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   Node* parent = nullptr;
-  std::vector<std::unique_ptr<Node>> children;  // in source-name order
-
-  bool inIso = true;
-  bool inUdf = true;
-  const Node* sameContentAs = nullptr;  // set for a duplicate: it shares that node's extent
+  // In source-name order until the ISO 9660 names are given; then those in the ISO 9660
+  // tree come first, in identifier order (the UDF tree takes any order).
+  ChildList children;
+  Node* sameContentAs = nullptr;  // set for a duplicate: it shares that node's extent
 
   // ISO 9660 and Rock Ridge.
-  std::string isoId;
-  bool nameInContinuation = false;  // Rock Ridge name too long for the directory record
-  std::vector<Node*> isoChildren;   // sorted by identifier
   std::uint32_t isoDirSector = 0, isoDirBytes = 0;
-  std::uint16_t dirNumber = 0;
-  std::uint32_t continuationSector = 0, continuationOffset = 0, continuationBytes = 0;
+  std::uint32_t continuationSector = 0;
+  std::uint16_t continuationOffset = 0, continuationBytes = 0;  // within a sector
   std::uint32_t serial = 0;
-
   // UDF (block numbers relative to the partition).
-  std::vector<Node*> udfChildren;
   std::uint32_t udfEntryBlock = 0, udfFidBlock = 0, udfFidBytes = 0;
-  std::uint64_t uniqueId = 0;
-
+  std::uint32_t uniqueId = 0;
   // File data (absolute sector; shared by duplicates).
   std::uint32_t dataSector = 0;
+  std::uint16_t dirNumber = 0;
+
+ private:
+  std::uint16_t nameSize = 0;  // names of up to 255 UTF-16 units take at most 765 bytes
+
+ public:
+
+  bool directory = false;
+  bool bootCatalog = false;  // the El Torito catalog, which has no source file
+  bool inIso = true;
+  bool inUdf = true;
+  bool nameInContinuation = false;  // Rock Ridge name too long for the directory record
 
   std::uint32_t DataSector() const { return sameContentAs ? sameContentAs->dataSector : dataSector; }
+  // Relative to the source folder, '/'-separated: made from the names when needed.
+  std::string Path() const;
   std::uint64_t Sectors() const { return (size + kSector - 1) / kSector; }
 };
+
+inline auto IsoChildren(const Node& folder) {
+  return folder.children | std::views::filter([](const Node* child) { return child->inIso; });
+}
+inline auto UdfChildren(const Node& folder) {
+  return folder.children | std::views::filter([](const Node* child) { return child->inUdf; });
+}
 
 struct Layout {
   std::uint32_t pvd = 16, bootRecord = 0, evd = 0, terminator = 0;
@@ -70,15 +126,17 @@ struct Image {
   Image() = default;
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
-  ~Image();
+
+  Node& NewNode() { return nodes.emplace_back(); }
 
   Options options;
-  std::unique_ptr<Node> root;
+  std::deque<Node> nodes;  // every node, in one place: no allocation each, no recursion to free them
+  Node* root = nullptr;
   std::vector<Node*> isoFolders;  // path-table order
   std::vector<Node*> udfFolders;  // the order their entries are written
   std::vector<Node*> dataOrder;   // files with their own extent, in the order of their data
   std::vector<Node*> rootContinuation;  // nodes whose Rock Ridge continuation is written, in order
-  std::vector<const Node*> bootImages;  // one per boot entry
+  std::vector<Node*> bootImages;  // one per boot entry
   Layout layout;
   std::int64_t now = 0;
 };

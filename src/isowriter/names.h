@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "isowriter/bytes.h"
@@ -30,10 +31,15 @@ std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
 // unique by a "~N" before the extension where this made two equal. Identifiers the
 // directory's order cannot tell apart (name and extension padded with blanks) count as equal.
 struct NameRequest {
-  std::string name;       // UTF-8, as on the source
+  std::string_view name;  // UTF-8, as on the source; must outlive the call
   std::size_t maxBytes;  // longest identifier that fits the entry's directory record
 };
 std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& requests, bool upperCase);
+// The same in two steps, for a folder too large to copy its names: each name's candidate,
+// then the candidates (as requests) that must be numbered, with their new identifiers, by
+// rising index.
+std::string LevelFourCandidate(std::string_view name, std::size_t maxBytes, bool upperCase);
+std::vector<std::pair<std::size_t, std::string>> NumberEqualIdentifiers(const std::vector<NameRequest>& candidates);
 
 // Orders identifiers as a directory must: by name, then by extension (after the first dot),
 // byte by byte, the shorter of each padded with blanks.

@@ -65,23 +65,21 @@ class PosixTree : public SourceTree {
     }
   }
 
-  std::vector<SourceEntry> List(const std::string& folder) override {
+  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
     const std::string path = Full(folder);
     DIR* dir = ::opendir(path.c_str());
     if (!dir) throw WriterError(path, Reason("Der Ordner kann nicht gelesen werden", errno));
-    std::vector<SourceEntry> entries;
     try {
       while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (auto found = Entry(path + "/" + name, name)) entries.push_back(std::move(*found));
+        if (auto found = Entry(path + "/" + name, name)) take(std::move(*found));
       }
     } catch (...) {
       ::closedir(dir);
       throw;
     }
     ::closedir(dir);
-    return entries;
   }
   std::unique_ptr<SourceFile> Open(const std::string& file) override {
     const std::string path = Full(file);

@@ -2,6 +2,7 @@
 // What the writer needs from the machine it runs on: the source folder's entries and
 // contents, the image file, and the clock. Each front end (Windows, POSIX) provides these.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,9 @@ class SourceFile {
 class SourceTree {
  public:
   virtual ~SourceTree() = default;
-  virtual std::vector<SourceEntry> List(const std::string& folder) = 0;
+  // Hands each entry of the folder to `take` as it is read, in no particular order: a
+  // folder of any size is never held as a list.
+  virtual void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) = 0;
   virtual std::unique_ptr<SourceFile> Open(const std::string& file) = 0;
   // The path as the user would write it, for messages.
   virtual std::string HostPath(const std::string& path) const = 0;

@@ -76,7 +76,7 @@ void WriteLongAd(Record r, std::size_t at, std::uint32_t length, std::uint32_t b
 
 std::u32string Label(const Image& image) { return DecodeUtf8(image.options.volumeId).value_or(U""); }
 
-std::u32string Decoded(const std::string& name) { return DecodeUtf8(name).value_or(U""); }
+std::u32string Decoded(std::string_view name) { return DecodeUtf8(name).value_or(U""); }
 
 }  // namespace
 
@@ -99,10 +99,10 @@ std::size_t UdfFidSize(std::size_t identifierBytes) { return (38 + identifierByt
 
 std::size_t UdfFidStreamSize(const Image&, const Node& folder) {
   std::size_t size = UdfFidSize(0);  // the parent entry
-  for (const Node* child : folder.udfChildren) {
-    const std::size_t id = OstaCompressed(Decoded(child->name)).size();
+  for (const Node* child : UdfChildren(folder)) {
+    const std::size_t id = OstaCompressed(Decoded(child->Name())).size();
     if (id > 255)
-      throw WriterError(child->path, "Der Name ist für UDF zu lang (höchstens 254 Zeichen, 127 außerhalb von Latin-1).");
+      throw WriterError(child->Path(), "Der Name ist für UDF zu lang (höchstens 254 Zeichen, 127 außerhalb von Latin-1).");
     size += UdfFidSize(id);
   }
   return size;
@@ -255,7 +255,7 @@ namespace {
 
 std::uint32_t FolderLinks(const Node& folder) {
   std::uint32_t links = 1;
-  for (const Node* child : folder.udfChildren) links += child->directory ? 1 : 0;
+  for (const Node* child : UdfChildren(folder)) links += child->directory ? 1 : 0;
   return links;
 }
 
@@ -284,7 +284,7 @@ void WriteFileEntry(const Image& image, Record r, const Node& node) {
   std::size_t ads = 0;
   auto ad = [&](std::uint64_t bytes, std::uint32_t block) {
     if (ads == kMaxShortAds)
-      throw WriterError(node.path, "Die Datei ist für einen UDF-Eintrag zu groß (höchstens 234 GiB).");
+      throw WriterError(node.Path(), "Die Datei ist für einen UDF-Eintrag zu groß (höchstens 234 GiB).");
     r.Le32(kEntryHeader + ads * 8, static_cast<std::uint32_t>(bytes));
     r.Le32(kEntryHeader + ads * 8 + 4, block);
     ++ads;
@@ -302,40 +302,47 @@ void WriteFileEntry(const Image& image, Record r, const Node& node) {
 
 }  // namespace
 
-Bytes UdfFolderBlocks(const Image& image, const Node& folder) {
-  std::uint32_t files = 0;
-  for (const Node* child : folder.udfChildren) files += child->directory ? 0 : 1;
-  const std::uint32_t fidBlocks = BlocksFor(folder.udfFidBytes);
-  Bytes bytes(static_cast<std::size_t>(1 + fidBlocks + files) * kSector, 0);
-  Record all(bytes);
-  WriteFileEntry(image, all.Sub(0, kSector), folder);
+void WriteUdfFolderBlocks(const Image& image, const Node& folder, ByteSink& out) {
+  Bytes block(kSector, 0);
+  WriteFileEntry(image, Record(block), folder);
+  out.Append(block);
 
-  Record stream = all.Sub(kSector, static_cast<std::size_t>(fidBlocks) * kSector);
-  std::size_t at = 0;
+  // The identifiers run on across block boundaries: whole blocks are handed on as they fill.
+  constexpr std::size_t kHandOn = 32 * kSector;
+  Bytes stream;
+  std::size_t at = 0;  // offset of the stream's buffered part
   auto fid = [&](const Node& target, std::uint8_t characteristics, const Bytes& id) {
     const std::size_t size = UdfFidSize(id.size());
-    Record r = stream.Sub(at, size);
+    const std::size_t start = stream.size();
+    stream.resize(start + size, 0);
+    Record r(stream.data() + start, size);
     r.Le16(16, 1);
     r.U8(18, characteristics);
     r.U8(19, static_cast<unsigned>(id.size()));
-    WriteLongAd(r, 20, kSector, target.udfEntryBlock, static_cast<std::uint32_t>(target.uniqueId));
+    WriteLongAd(r, 20, kSector, target.udfEntryBlock, target.uniqueId);
     r.Le16(36, 0);
     if (!id.empty()) r.Copy(38, id.data(), id.size());
-    WriteTag(r, 257, folder.udfFidBlock + static_cast<std::uint32_t>(at / kSector), size);
-    at += size;
+    WriteTag(r, 257, folder.udfFidBlock + static_cast<std::uint32_t>((at + start) / kSector), size);
+    if (stream.size() >= kHandOn) {
+      const std::size_t whole = stream.size() / kSector * kSector;
+      out.Append(stream.data(), whole);
+      stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+      at += whole;
+    }
   };
   const Node& parent = folder.parent ? *folder.parent : folder;
   fid(parent, 0x0A, {});  // the parent folder
-  for (const Node* child : folder.udfChildren)
-    fid(*child, child->directory ? 0x02 : 0x00, OstaCompressed(Decoded(child->name)));
+  for (const Node* child : UdfChildren(folder))
+    fid(*child, child->directory ? 0x02 : 0x00, OstaCompressed(Decoded(child->Name())));
+  stream.resize((stream.size() + kSector - 1) / kSector * kSector, 0);
+  out.Append(stream);
 
-  std::size_t block = 1 + fidBlocks;
-  for (const Node* child : folder.udfChildren) {
+  for (const Node* child : UdfChildren(folder)) {
     if (child->directory) continue;
-    WriteFileEntry(image, all.Sub(block * kSector, kSector), *child);
-    ++block;
+    std::fill(block.begin(), block.end(), 0);
+    WriteFileEntry(image, Record(block), *child);
+    out.Append(block);
   }
-  return bytes;
 }
 
 }  // namespace isowriter

@@ -160,19 +160,18 @@ class WindowsTree : public SourceTree {
     return SameText(Wide(std::string(a)), Wide(std::string(b)));
   }
 
-  std::vector<SourceEntry> List(const std::string& folder) override {
+  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
     const std::wstring path = Full(folder);
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
       throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
-    std::vector<SourceEntry> entries;
     try {
       do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (auto entry = Entry(folder, path + L"\\" + name, name, data)) entries.push_back(std::move(*entry));
+        if (auto entry = Entry(folder, path + L"\\" + name, name, data)) take(std::move(*entry));
       } while (FindNextFileW(find, &data));
     } catch (...) {
       FindClose(find);
@@ -182,7 +181,6 @@ class WindowsTree : public SourceTree {
     FindClose(find);
     if (error != ERROR_NO_MORE_FILES)
       throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
-    return entries;
   }
 
   std::unique_ptr<SourceFile> Open(const std::string& file) override {

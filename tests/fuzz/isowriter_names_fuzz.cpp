@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (;;) {
     const size_t cut = bytes.find('\n');
     const std::string name(bytes.substr(0, cut));
-    if (!name.empty() && isowriter::DecodeUtf8(name) && names.insert(name).second) {
+    if (!name.empty() && isowriter::DecodeUtf8(name)) {
+      const auto [kept, isNew] = names.insert(name);  // the requests look at the set's copy
       const isowriter::RecordPlan plan = isowriter::PlanRecord(rockRidge, name.size());
-      requests.push_back({name, plan.maxIdentifier});
+      if (isNew) requests.push_back({*kept, plan.maxIdentifier});
     }
     if (cut == std::string_view::npos) break;
     bytes.remove_prefix(cut + 1);

@@ -61,8 +61,10 @@ TEST(Names, LevelFourIdentifiersKeepCaseOrRaiseItAndStayUnique) {
 }
 
 TEST(Names, ManyLongNamesThatCutToTheSameStartAllGetTheirOwnIdentifier) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(std::string(150, 'x') + "ä" + std::to_string(i) + ".cab");
   std::vector<NameRequest> requests;
-  for (int i = 0; i < 300; ++i) requests.push_back({std::string(150, 'x') + "ä" + std::to_string(i) + ".cab", 137});
+  for (const std::string& name : names) requests.push_back({name, 137});
   const std::vector<std::string> ids = LevelFourIdentifiers(requests, true);
   std::set<std::string> unique;
   for (const std::string& id : ids) {

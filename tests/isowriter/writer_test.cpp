@@ -27,8 +27,7 @@ class FakeTree : public SourceTree {
  public:
   explicit FakeTree(std::map<std::string, FakeFile>& files, std::map<std::string, int>& opens)
       : files_(files), opens_(opens) {}
-  std::vector<SourceEntry> List(const std::string& folder) override {
-    std::vector<SourceEntry> entries;
+  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
     const std::string prefix = folder.empty() ? "" : folder + "/";
     for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.rfind(prefix, 0) == 0;) {
       const std::string rest = it->first.substr(prefix.size());
@@ -39,10 +38,9 @@ class FakeTree : public SourceTree {
       }
       const FakeFile& file = it->second;
       const std::uint64_t size = file.sizeShown >= 0 ? file.sizeShown : file.content.size();
-      entries.push_back({rest, file.directory, size, 1700000000});
+      take({rest, file.directory, size, 1700000000});
       ++it;
     }
-    return entries;
   }
   std::unique_ptr<SourceFile> Open(const std::string& path) override {
     ++opens_[path];
