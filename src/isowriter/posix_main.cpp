@@ -37,8 +37,8 @@ Identity IdentityOf(const std::string& path) {
 
 class PosixFile : public SourceFile {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
-    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  PosixFile(int fd, std::string path, off_t size) : fd_(fd), path_(std::move(path)) {
+    if (size >= (1 << 20)) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);  // worth a call for large files only
   }
   ~PosixFile() override { ::close(fd_); }
   std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
@@ -84,6 +84,7 @@ class PosixTree : public SourceTree {
   std::unique_ptr<SourceFile> Open(const std::string& file) override {
     const std::string path = Full(file);
     // Without blocking: a file swapped for a FIFO since the listing must not hang the run.
+    // (For a regular file the flag changes nothing, so it stays.)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) throw WriterError(path, Reason("Die Datei kann nicht geöffnet werden", errno));
     struct stat info {};
@@ -91,8 +92,7 @@ class PosixTree : public SourceTree {
       ::close(fd);
       throw WriterError(path, "Die Datei ist keine gewöhnliche Datei mehr.");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<PosixFile>(fd, path);
+    return std::make_unique<PosixFile>(fd, path, info.st_size);
   }
   std::string HostPath(const std::string& path) const override { return Full(path); }
   std::int64_t RootModified() override {
