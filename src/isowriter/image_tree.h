@@ -139,6 +139,7 @@ struct Image {
   std::vector<Node*> bootImages;  // one per boot entry
   Layout layout;
   std::int64_t now = 0;
+  std::uint64_t stampMicroseconds = 0;  // makes the UDF volume set identifier unique
 };
 
 // Reads the source tree (without recursion, so any depth works), applies the hide lists,

@@ -116,10 +116,11 @@ void WriteFileData(const Image& image, SourceTree& source, SectorWriter& out, Pr
 }  // namespace
 
 WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput& output, ProgressSink& progress,
-                        std::int64_t now) {
+                        std::int64_t now, std::uint64_t stampMicroseconds) {
   Image image;
   image.options = options;
   image.now = now;
+  image.stampMicroseconds = stampMicroseconds;
   BuildTree(image, source, progress);
   if (options.duplicatesOnce) FindDuplicates(image, source);
   SectorWriter out(output);
@@ -137,13 +138,14 @@ WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput&
 
   WriteSummary summary;
   summary.sectors = image.layout.totalSectors;
-  summary.files = static_cast<std::uint32_t>(image.dataOrder.size());
   std::vector<const Node*> folders{image.root};
   while (!folders.empty()) {
     const Node* folder = folders.back();
     folders.pop_back();
     for (const Node* child : folder->children) {
       if (child->directory) folders.push_back(child);
+      if (child->directory || child->bootCatalog || !(child->inIso || child->inUdf)) continue;
+      ++summary.files;
       if (child->sameContentAs) ++summary.duplicates;
     }
   }

@@ -69,13 +69,13 @@ int RunWriter(const std::vector<std::string>& args, Machine& machine) {
     image = machine.CreateImage(options.output);
     std::unique_ptr<SourceTree> source = machine.OpenSource(options.source, options.output);
     ProgressLines progress(machine);
-    const WriteSummary summary = WriteImage(options, *source, *image, progress, machine.Now());
+    const WriteSummary summary = WriteImage(options, *source, *image, progress, machine.Now(), machine.Microseconds());
     image->Commit();
     image.reset();
     char line[160];
     std::snprintf(line, sizeof line, "Abbild geschrieben: %u Sektoren (%llu MB), %u Dateien, %u davon doppelt.\n",
                   summary.sectors, static_cast<unsigned long long>(summary.sectors) * 2048 / 1000000,
-                  summary.files + summary.duplicates, summary.duplicates);
+                  summary.files, summary.duplicates);
     machine.Out(line);
     return 0;
   } catch (const WriterError& error) {

@@ -37,6 +37,7 @@ class Machine {
   virtual void Out(const std::string& text) = 0;    // standard output, UTF-8
   virtual void Error(const std::string& text) = 0;  // standard error, UTF-8
   virtual std::int64_t Now() = 0;                   // seconds since 1970, UTC
+  virtual std::uint64_t Microseconds() = 0;         // the same, in microseconds
   virtual double Seconds() = 0;                     // a steady clock
 };
 

@@ -54,14 +54,16 @@ void WriteCharspec(Record r, std::size_t at) {
   r.Padded(at + 1, 63, "OSTA Compressed Unicode", '\0');
 }
 
-// An entity identifier; the UDF ones carry the revision in their suffix.
-enum class Suffix { Plain, Udf };
+// An entity identifier; the UDF ones carry the revision in their suffix, the domain ones
+// also its flags: hard and soft write protection, as a disc that cannot change.
+enum class Suffix { Plain, Udf, Domain };
 
 void WriteRegid(Record r, std::size_t at, std::string_view identifier, Suffix suffix) {
   r.U8(at, 0);
   r.Padded(at + 1, 23, identifier, '\0');
   for (std::size_t i = 24; i < 32; ++i) r.U8(at + i, 0);
-  if (suffix == Suffix::Udf) r.Le16(at + 24, kUdfRevision);
+  if (suffix != Suffix::Plain) r.Le16(at + 24, kUdfRevision);
+  if (suffix == Suffix::Domain) r.U8(at + 26, 0x03);
 }
 
 void WriteImplementation(Record r, std::size_t at) { WriteRegid(r, at, "*zhfWinMediforge", Suffix::Plain); }
@@ -137,8 +139,9 @@ Bytes UdfVolumeDescriptors(const Image& image, std::uint32_t at) {
     r.Le16(62, 2);
     r.Le32(64, 1);
     r.Le32(68, 1);
+    // Sixteen hex digits unique for the image: the time of writing in microseconds.
     char unique[17];
-    std::snprintf(unique, sizeof unique, "%016llX", static_cast<unsigned long long>(image.now));
+    std::snprintf(unique, sizeof unique, "%016llX", static_cast<unsigned long long>(image.stampMicroseconds));
     WriteDstring(r, 72, 128, Decoded(std::string(unique) + image.options.volumeId));
     WriteCharspec(r, 200);
     WriteCharspec(r, 264);
@@ -174,7 +177,7 @@ Bytes UdfVolumeDescriptors(const Image& image, std::uint32_t at) {
     WriteCharspec(r, 20);
     WriteDstring(r, 84, 128, Label(image));
     r.Le32(212, kSector);
-    WriteRegid(r, 216, "*OSTA UDF Compliant", Suffix::Udf);
+    WriteRegid(r, 216, "*OSTA UDF Compliant", Suffix::Domain);
     WriteLongAd(r, 248, 2 * kSector, 0);  // the file set descriptor sequence
     r.Le32(264, 6);
     r.Le32(268, 1);
@@ -245,7 +248,7 @@ Bytes UdfFileSet(const Image& image) {
   WriteCharspec(r, 240);
   WriteDstring(r, 304, 32, Label(image));
   WriteLongAd(r, 400, kSector, image.root->udfEntryBlock);
-  WriteRegid(r, 416, "*OSTA UDF Compliant", Suffix::Udf);
+  WriteRegid(r, 416, "*OSTA UDF Compliant", Suffix::Domain);
   WriteTag(r, 256, 0, 512);
   WriteTag(Record(bytes.data() + kSector, kSector), 8, 1, 512);
   return bytes;

@@ -321,6 +321,11 @@ class WindowsMachine : public Machine {
   void Out(const std::string& text) override { Print(GetStdHandle(STD_OUTPUT_HANDLE), text); }
   void Error(const std::string& text) override { Print(GetStdHandle(STD_ERROR_HANDLE), text); }
   std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::uint64_t Microseconds() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+  }
   double Seconds() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }

@@ -10,8 +10,9 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import unittest
+
+import writer_test_main
 
 WRITER = WORK = None
 COUNT = 200_000
@@ -55,7 +56,4 @@ class LargeFolders(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    WRITER = os.path.abspath(sys.argv[1])
-    WORK = os.path.abspath(sys.argv[2])
-    os.makedirs(WORK, exist_ok=True)
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[3:])
+    writer_test_main.main(globals())

@@ -16,11 +16,12 @@ import os
 import random
 import shutil
 import subprocess
-import sys
 import time
 import unittest
 
 import pycdlib
+
+import writer_test_main
 
 WRITER = None
 WORK = None
@@ -221,6 +222,17 @@ class Images(unittest.TestCase):
                     udf_time = udf[path].file_entry.mod_time
                     self.assertEqual((udf_time.year, udf_time.month, udf_time.day, udf_time.hour, udf_time.minute,
                                       udf_time.second), tuple(mtime[:6]), path)
+                # Domain identifiers with both write-protect flags; a volume set identifier that
+                # starts with 16 hex digits of its own (the time in microseconds).
+                for domain in (iso.udf_main_descs.logical_volumes[0].domain_ident, iso.udf_file_set.domain_ident):
+                    self.assertEqual(domain.identifier.rstrip(b'\0'), b'*OSTA UDF Compliant')
+                    self.assertEqual(domain.suffix[:3], b'\x02\x01\x03')
+                volume_set = iso.udf_main_descs.pvds[0].vol_set_ident
+                self.assertEqual(volume_set[0], 8)
+                unique = volume_set[1:17].decode()
+                int(unique, 16)
+                self.assertNotEqual(unique[:8], '00000000')
+                self.assertEqual(volume_set[17:25], b'WinSetup')
                 deep = [p for p in udf if p.endswith('Grüße aus der Tiefe.txt')][0]
                 content = io.BytesIO()
                 iso.get_file_from_iso_fp(content, udf_path='/' + deep)
@@ -348,7 +360,4 @@ class LargeFile(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    WRITER = os.path.abspath(sys.argv[1])
-    WORK = os.path.abspath(sys.argv[2])
-    os.makedirs(WORK, exist_ok=True)
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[3:])
+    writer_test_main.main(globals())

@@ -11,11 +11,12 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
 import pycdlib
+
+import writer_test_main
 
 WRITER = None
 WORK = None
@@ -209,7 +210,4 @@ class WhileWriting(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    WRITER = os.path.abspath(sys.argv[1])
-    WORK = os.path.abspath(sys.argv[2])
-    os.makedirs(WORK, exist_ok=True)
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[3:])
+    writer_test_main.main(globals())

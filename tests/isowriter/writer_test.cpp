@@ -93,6 +93,7 @@ class FakeMachine : public Machine {
   void Out(const std::string& text) override { out += text; }
   void Error(const std::string& text) override { err += text; }
   std::int64_t Now() override { return 1700000000; }
+  std::uint64_t Microseconds() override { return 1700000000123456; }
   double Seconds() override { return now; }
 
   std::map<std::string, FakeFile> files = {
@@ -163,6 +164,11 @@ TEST(Writer, OnlyFilesOfEqualSizeAreComparedAndEqualContentIsStoredOnce) {
   EXPECT_EQ(machine.opens["efi/efisys.bin"], 1);
   EXPECT_NE(machine.out.find("6 Dateien, 1 davon doppelt"), std::string::npos) << machine.out;
 
+  FakeMachine withEmpty;  // an empty file is a file of the image too
+  withEmpty.files["sources/leer.txt"] = {""};
+  ASSERT_EQ(RunWriter(kArgs, withEmpty), 0) << withEmpty.err;
+  EXPECT_NE(withEmpty.out.find("7 Dateien, 1 davon doppelt"), std::string::npos) << withEmpty.out;
+
   FakeMachine plain;
   std::vector<std::string> args = kArgs;
   args.erase(std::find(args.begin(), args.end(), "-duplicates-once"));
@@ -211,6 +217,7 @@ TEST(Writer, FailuresNameTheFileRemoveTheHalfImageAndEndWithOne) {
     EXPECT_EQ(machine.err.rfind("Fehler: ", 0), 0u) << machine.err;
     EXPECT_TRUE(machine.removed);
     EXPECT_FALSE(machine.committed);
+    EXPECT_EQ(machine.out.find("ausgeblendet"), std::string::npos) << "a failure is not preceded by a note";
     for (const std::string& line : Lines(machine.out + machine.err))
       EXPECT_FALSE(exec::PercentFromLine(Wide(line))) << line;
   }
