@@ -78,7 +78,9 @@ struct FileFacts {
   std::wstring finalPath;  // "\\?\C:\..." with every link resolved; empty when unknown
 };
 
-std::optional<FileFacts> FactsOf(const std::wstring& extendedPath, DWORD& error) {
+// Where the file really lies, and with `details` its identity, size and time (which cost a
+// thousand times more under Wine, so they are asked for only where needed).
+std::optional<FileFacts> FactsOf(const std::wstring& extendedPath, DWORD& error, bool details = true) {
   HANDLE handle = CreateFileW(extendedPath.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -86,17 +88,19 @@ std::optional<FileFacts> FactsOf(const std::wstring& extendedPath, DWORD& error)
     error = GetLastError();
     return std::nullopt;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) {
-    error = GetLastError();
-    CloseHandle(handle);
-    return std::nullopt;
-  }
   FileFacts facts;
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    facts.identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
-  facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  facts.modified = info.ftLastWriteTime;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (details) {
+    if (!GetFileInformationByHandle(handle, &info)) {
+      error = GetLastError();
+      CloseHandle(handle);
+      return std::nullopt;
+    }
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      facts.identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
+    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.modified = info.ftLastWriteTime;
+  }
   wchar_t buffer[MAX_PATH];
   DWORD length = GetFinalPathNameByHandleW(handle, buffer, MAX_PATH, FILE_NAME_NORMALIZED);
   if (length > 0 && length < MAX_PATH) {
@@ -114,6 +118,11 @@ Identity IdentityOf(const std::wstring& extendedPath) {
   DWORD error = 0;
   const auto facts = FactsOf(extendedPath, error);
   return facts ? facts->identity : Identity{};
+}
+
+std::wstring FileName(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 bool SameText(std::wstring_view a, std::wstring_view b) {
@@ -143,9 +152,15 @@ class WindowsTree : public SourceTree {
   WindowsTree(std::wstring root, const std::wstring& output, Machine& machine)
       : shownRoot_(std::move(root)),
         root_(Extended(shownRoot_)),
-        output_(IdentityOf(Extended(output))),
+        outputName_(FileName(output)),
+        imageName_(FileName(Wide(TemporaryImagePath(Utf8(output))))),
         image_(IdentityOf(Extended(Wide(TemporaryImagePath(Utf8(output)))))),
         machine_(machine) {
+    DWORD ignored = 0;
+    if (const auto facts = FactsOf(Extended(output), ignored)) {
+      output_ = facts->identity;
+      outputSize_ = facts->size;
+    }
     // "\\?\D:\" becomes "\\?\D:": paths below are joined with one backslash, and an
     // extended path takes a doubled one literally.
     while (!root_.empty() && root_.back() == L'\\') root_.pop_back();
@@ -230,10 +245,13 @@ class WindowsTree : public SourceTree {
       return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime)};
     }
     // Every file is opened once here: the listing shows a link, not where it leads (and
-    // under Wine a Unix link does not show at all), and only the file itself tells whether
-    // it is the image being written or the output.
+    // under Wine a Unix link does not show at all). Only a link, or a file that could be
+    // the image being written or the output (by name or size), is asked for its identity.
+    const std::uint64_t listedSize = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const bool details = link || (image_.known && SameText(name, imageName_)) ||
+                         (output_.known && (SameText(name, outputName_) || listedSize == outputSize_));
     DWORD error = 0;
-    const auto facts = FactsOf(full, error);
+    const auto facts = FactsOf(full, error, details);
     if (!facts)
       throw WriterError(HostPath(relative), SystemReason(link ? "Die Verknüpfung führt zu keiner Datei"
                                                               : "Der Eintrag kann nicht gelesen werden",
@@ -246,6 +264,7 @@ class WindowsTree : public SourceTree {
       machine_.Out("Hinweis: Verknüpfung aus dem Quellordner hinaus ausgelassen: " + HostPath(relative) + "\n");
       return std::nullopt;
     }
+    if (!details) return SourceEntry{*utf8, false, listedSize, UnixSeconds(data.ftLastWriteTime)};
     return SourceEntry{*utf8, false, facts->size, UnixSeconds(facts->modified)};
   }
 
@@ -259,7 +278,10 @@ class WindowsTree : public SourceTree {
   std::wstring shownRoot_;
   std::wstring root_;
   std::wstring realRoot_;
+  std::wstring outputName_;
+  std::wstring imageName_;
   Identity output_;
+  std::uint64_t outputSize_ = 0;
   Identity image_;
   Machine& machine_;
 };

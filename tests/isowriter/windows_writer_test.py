@@ -102,7 +102,11 @@ class WindowsBuild(unittest.TestCase):
         tree = os.path.join(WORK, 'quelle')
         make_tree(tree)
         source_file = os.path.join(tree, 'sources', 'boot.wim')
-        for output in (windows(source_file), second_letter(source_file)):
+        hard_link = os.path.join(WORK, 'hart.iso')
+        if os.path.lexists(hard_link):
+            os.remove(hard_link)
+        os.link(source_file, hard_link)
+        for output in (windows(source_file), second_letter(source_file), windows(hard_link)):
             with self.subTest(output=output):
                 result = wine([WRITER] + PLAIN + ['-o', output, windows(tree)])
                 self.assertEqual(result.returncode, 1)
