@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <ranges>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -100,12 +99,40 @@ struct Node {
   std::uint64_t Sectors() const { return (size + kSector - 1) / kSector; }
 };
 
-inline auto IsoChildren(const Node& folder) {
-  return folder.children | std::views::filter([](const Node* child) { return child->inIso; });
-}
-inline auto UdfChildren(const Node& folder) {
-  return folder.children | std::views::filter([](const Node* child) { return child->inUdf; });
-}
+// A folder's entries in one of the trees: those whose `flag` is set, in the list's order.
+class TreeChildren {
+ public:
+  class iterator {
+   public:
+    iterator(ChildList::iterator at, ChildList::iterator end, bool Node::*flag) : at_(at), end_(end), flag_(flag) {
+      Skip();
+    }
+    Node* operator*() const { return *at_; }
+    iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+   private:
+    void Skip() {
+      while (at_ != end_ && !((*at_)->*flag_)) ++at_;
+    }
+    ChildList::iterator at_, end_;
+    bool Node::*flag_;
+  };
+  TreeChildren(const ChildList& list, bool Node::*flag) : list_(list), flag_(flag) {}
+  iterator begin() const { return iterator(list_.begin(), list_.end(), flag_); }
+  iterator end() const { return iterator(list_.end(), list_.end(), flag_); }
+
+ private:
+  const ChildList& list_;
+  bool Node::*flag_;
+};
+
+inline TreeChildren IsoChildren(const Node& folder) { return TreeChildren(folder.children, &Node::inIso); }
+inline TreeChildren UdfChildren(const Node& folder) { return TreeChildren(folder.children, &Node::inUdf); }
 
 struct Layout {
   std::uint32_t pvd = 16, bootRecord = 0, evd = 0, terminator = 0;
