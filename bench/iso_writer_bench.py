@@ -6,7 +6,10 @@ from the page cache: one 900 MB file, a thousand small files and a hundred dupli
 
 Prints the writer's time divided by cat's (the same files into one file; goal at most 1.2)
 and by genisoimage -udf's with the nearest options (goal at most 1.0), and its peak memory
-(goal under 64 MB, whatever the tree's size), each the median of five alternating runs.
+(goal under 64 MB, whatever the tree's size), each the median of five alternating runs;
+then the duplicate search on 400 files of one size crafted to share a 64-bit hash against
+400 ordinary ones, and time and peak memory on 200,000 small files in one folder and in 200
+folders, beside genisoimage's.
 With the Windows build given, its time under Wine is printed too, for information.
 """
 import os
@@ -67,6 +70,89 @@ def timed(args):
     return seconds, usage.ru_maxrss / 1024
 
 
+MASK = (1 << 64) - 1
+
+
+def colliding_tail(body, target):
+    """The last 8 bytes that give body + tail the 64-bit content hash `target` of the writer's
+    first version (multiply by 0x100000001B3 and shift-xor by 29 for each 8-byte word)."""
+    prime = 0x100000001B3
+    size = len(body) + 8
+    h = 0x9E3779B97F4A7C15 ^ size
+    for i in range(0, len(body), 8):
+        h = ((h ^ int.from_bytes(body[i:i + 8], 'little')) * prime) & MASK
+        h ^= h >> 29
+    x = target
+    for _ in range(3):  # undo the shift-xor
+        x = target ^ (x >> 29)
+    y = (x * pow(prime, -1, 1 << 64)) & MASK
+    return (h ^ y).to_bytes(8, 'little')
+
+
+def make_equal_size_files(root, crafted):
+    """400 files of 256 KiB, different in content, with (crafted) or without one 64-bit hash."""
+    if os.path.exists(os.path.join(root, '.complete')):
+        return
+    shutil.rmtree(root, ignore_errors=True)
+    rng = random.Random(5 if crafted else 6)
+    for i in range(400):
+        folder = os.path.join(root, 'teil%d' % (i % 10))
+        os.makedirs(folder, exist_ok=True)
+        body = rng.randbytes((256 << 10) - 8)
+        tail = colliding_tail(body, 0x0123456789ABCDEF) if crafted else rng.randbytes(8)
+        with open(os.path.join(folder, 'datei%03d.bin' % i), 'wb') as f:
+            f.write(body + tail)
+    open(os.path.join(root, '.complete'), 'w').close()
+
+
+def equal_size_files(writer, work, out):
+    """Duplicate search over 400 files of one size: crafted to share a 64-bit hash, and not."""
+    seconds = {}
+    for crafted in (True, False):
+        root = os.path.join(work, 'equal-size-%s' % ('crafted' if crafted else 'plain'))
+        make_equal_size_files(root, crafted)
+        runs = []
+        for _ in range(3):
+            runs.append(timed([writer, '-iso-level', '4', '-r', '-udf', '-duplicates-once', '-o', out, root])[0])
+            os.remove(out)
+        seconds[crafted] = statistics.median(runs)
+    print('     400 files of 256 KiB, one size (median of 3): crafted to share a 64-bit hash %.2f s, '
+          'ordinary %.2f s, ratio %.2f (goal near 1)' % (seconds[True], seconds[False], seconds[True] / seconds[False]))
+
+
+def make_many_files(root, folders):
+    """200,000 small files, in one folder or spread over `folders` folders."""
+    if os.path.exists(os.path.join(root, '.complete')):
+        return
+    shutil.rmtree(root, ignore_errors=True)
+    for i in range(200_000):
+        folder = os.path.join(root, 'ordner%03d' % (i % folders)) if folders > 1 else root
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, 'datei_mit_einem_laengeren_namen_%06d.txt' % i), 'wb') as f:
+            f.write(b'%d' % i)
+    open(os.path.join(root, '.complete'), 'w').close()
+
+
+def many_files(writer, work, out):
+    """Time and peak memory on 200,000 files, writer and genisoimage side by side."""
+    for folders in (1, 200):
+        root = os.path.join(work, 'many-%d' % folders)
+        make_many_files(root, folders)
+        figures = {}
+        for name, args in (('writer', [writer, '-iso-level', '4', '-r', '-udf', '-duplicates-once', '-force-uppercase',
+                                       '-o', out, root]),
+                           ('genisoimage', ['genisoimage', '-quiet', '-iso-level', '4', '-R', '-udf', '-o', out,
+                                            root])):
+            runs = []
+            for _ in range(3):
+                runs.append(timed(args))
+                os.remove(out)
+            figures[name] = (statistics.median(r[0] for r in runs), max(r[1] for r in runs))
+        print('     200,000 files in %d folder%s (median of 3): writer %.1f s, %.1f MiB peak (goal under 64 MB); '
+              'genisoimage %.1f s, %.1f MiB peak' % ((folders, '' if folders == 1 else 's') + figures['writer'] +
+                                                   figures['genisoimage']))
+
+
 def main():
     writer, work = sys.argv[1], sys.argv[2]
     windows = sys.argv[3:5]
@@ -116,6 +202,9 @@ def main():
     shutil.rmtree(large)
     print('     writer peak memory %.1f MiB on the 1 GB tree, %.1f MiB on a 4.5 GiB file (goal under 64)'
           % (max(memory), large_peak))
+
+    equal_size_files(writer, work, out)
+    many_files(writer, work, out)
 
     if windows:
         exe, wine = windows

@@ -11,6 +11,15 @@ namespace isowriter {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Where structures too large to hold whole (a folder of 200,000 entries) are handed, in
+// order, as they are made.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Append(const std::uint8_t* data, std::size_t size) = 0;
+  void Append(const Bytes& bytes) { Append(bytes.data(), bytes.size()); }
+};
+
 class Record {
  public:
   Record(std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
-#include <map>
 
+#include "isowriter/content_hash.h"
 #include "isowriter/image_tree.h"
 #include "isowriter/names.h"
 
@@ -17,17 +17,17 @@ std::string Normalised(std::string path) {
 
 // A hide entry names one entry by its path from the source folder: "boot.catalog" is the
 // catalog in the root, never a file of that name somewhere deeper.
-bool Matches(const std::vector<std::string>& patterns, const Node& node) {
+bool Matches(const SourceTree& source, const std::vector<std::string>& patterns, const std::string& path) {
   for (const std::string& pattern : patterns)
-    if (Normalised(pattern) == node.path) return true;
+    if (source.SameName(Normalised(pattern), path)) return true;
   return false;
 }
 
-std::string ChildPath(const Node& folder, const std::string& name) {
-  return folder.path.empty() ? name : folder.path + "/" + name;
+std::string ChildPath(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
 }
 
-Node* Find(Node& root, const std::string& path) {
+Node* Find(const SourceTree& source, Node& root, const std::string& path) {
   Node* at = &root;
   std::size_t start = 0;
   const std::string normal = Normalised(path);
@@ -36,9 +36,9 @@ Node* Find(Node& root, const std::string& path) {
     const std::string part = normal.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    Node* next = nullptr;
-    for (auto& child : at->children)
-      if (child->name == part) next = child.get();
+    Node* next = nullptr;  // the entry of exactly that name, else one the file system takes for it
+    for (Node* child : at->children)
+      if (child->Name() == part || (!next && source.SameName(child->Name(), part))) next = child;
     at = next;
   }
   return at;
@@ -46,101 +46,99 @@ Node* Find(Node& root, const std::string& path) {
 
 }  // namespace
 
-Image::~Image() {
-  // Taken apart level by level: a tree of any depth must not recurse in its destructors.
-  std::vector<std::unique_ptr<Node>> nodes;
-  if (root) nodes.push_back(std::move(root));
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    for (auto& child : nodes[i]->children) nodes.push_back(std::move(child));
+std::string Node::Path() const {
+  std::size_t length = 0;
+  for (const Node* at = this; at->parent; at = at->parent) length += at->Name().size() + 1;
+  std::string path(length ? length - 1 : 0, '/');
+  for (const Node* at = this; at->parent; at = at->parent) {
+    length -= at->Name().size() + 1;
+    path.replace(length, at->Name().size(), at->Name());
+  }
+  return path;
 }
 
 void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
   const Options& options = image.options;
-  image.root = std::make_unique<Node>();
+  image.root = &image.NewNode();
   image.root->directory = true;
   image.root->modified = source.RootModified();
-  std::vector<Node*> pending{image.root.get()};
+  std::vector<Node*> pending{image.root};
   while (!pending.empty()) {
     Node* folder = pending.back();
     pending.pop_back();
-    std::vector<SourceEntry> entries = source.List(folder->path);
-    std::sort(entries.begin(), entries.end(),
-              [](const SourceEntry& a, const SourceEntry& b) { return a.name < b.name; });
-    for (SourceEntry& entry : entries) {
-      const std::string path = ChildPath(*folder, entry.name);
+    const std::string folderPath = folder->Path();
+    source.List(folderPath, [&](SourceEntry&& entry) {
+      const std::string path = ChildPath(folderPath, entry.name);
       if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
           entry.name.find_first_of(std::string("/\0", 2)) != std::string::npos || !DecodeUtf8(entry.name))
         throw WriterError(source.HostPath(path), "Der Name kann im Abbild nicht aufgezeichnet werden.");
-      auto node = std::make_unique<Node>();
-      node->name = std::move(entry.name);
-      node->path = path;
+      if (folder == image.root && !options.boot.empty() && source.SameName(entry.name, options.catalog))
+        throw WriterError(source.HostPath(path),
+                          "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");
+      Node* node = &image.NewNode();
+      node->SetName(std::move(entry.name));
       node->directory = entry.directory;
       node->size = entry.directory ? 0 : entry.size;
       node->modified = entry.modified;
       node->parent = folder;
-      node->inIso = !Matches(options.hidden, *node) && folder->inIso;
-      node->inUdf = !Matches(options.hiddenUdf, *node) && folder->inUdf;
+      node->inIso = !Matches(source, options.hidden, path) && folder->inIso;
+      node->inUdf = !Matches(source, options.hiddenUdf, path) && folder->inUdf;
       if (folder->inIso && folder->inUdf && !node->inIso && !node->inUdf)
         progress.Note("Hinweis: ausgeblendet: " + source.HostPath(path));
-      if (node->directory) pending.push_back(node.get());
-      folder->children.push_back(std::move(node));
-    }
+      folder->children.push_back(node);
+    });
+    folder->children.shrink_to_fit();
+    std::sort(folder->children.begin(), folder->children.end(),
+              [](const Node* a, const Node* b) { return a->Name() < b->Name(); });
+    for (auto child = std::make_reverse_iterator(folder->children.end());
+         child != std::make_reverse_iterator(folder->children.begin()); ++child)
+      if ((*child)->directory) pending.push_back(*child);
   }
   if (options.boot.empty()) return;
 
   Node& root = *image.root;
-  for (const auto& child : root.children)
-    if (child->name == options.catalog)
-      throw WriterError(source.HostPath(child->path),
-                        "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");
-  auto catalog = std::make_unique<Node>();
-  catalog->name = options.catalog;
-  catalog->path = options.catalog;
+  Node* catalog = &image.NewNode();
+  catalog->SetName(options.catalog);
   catalog->bootCatalog = true;
   catalog->size = kSector;
   catalog->modified = image.now;
   catalog->parent = &root;
-  catalog->inIso = !Matches(options.hidden, *catalog);
-  catalog->inUdf = !Matches(options.hiddenUdf, *catalog);
-  root.children.push_back(std::move(catalog));
+  catalog->inIso = !Matches(source, options.hidden, options.catalog);
+  catalog->inUdf = !Matches(source, options.hiddenUdf, options.catalog);
+  root.children.push_back(catalog);
 
   for (const BootEntry& entry : options.boot) {
-    const Node* found = Find(root, entry.image);
+    Node* found = Find(source, root, entry.image);
     if (!found || found->directory || found->bootCatalog)
       throw WriterError(source.HostPath(Normalised(entry.image)), "Die Startdatei fehlt im Quellordner.");
-    if (found->size == 0) throw WriterError(source.HostPath(found->path), "Die Startdatei ist leer.");
+    if (found->size == 0) throw WriterError(source.HostPath(found->Path()), "Die Startdatei ist leer.");
     image.bootImages.push_back(found);
   }
 }
 
 namespace {
 
-std::uint64_t ContentHash(SourceTree& source, const Node& node, std::vector<std::uint8_t>& buffer) {
-  auto file = source.Open(node.path);
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ node.size;
+ContentHash::Value HashOf(SourceTree& source, const Node& node, const ContentHash::Key& key,
+                          std::vector<std::uint8_t>& buffer) {
+  const std::string path = node.Path();
+  auto file = source.Open(path);
+  ContentHash hash(key);
   std::uint64_t total = 0;
   for (;;) {
     const std::size_t got = file->Read(buffer.data(), buffer.size());
     if (got == 0) break;
     total += got;
-    std::size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, buffer.data() + i, 8);
-      hash = (hash ^ word) * 0x100000001B3ull;
-      hash ^= hash >> 29;
-    }
-    for (; i < got; ++i) hash = (hash ^ buffer[i]) * 0x100000001B3ull;
+    hash.Add(buffer.data(), got);
   }
   if (total != node.size)
-    throw WriterError(source.HostPath(node.path), "Die Datei hat sich während des Schreibens verändert.");
-  return hash;
+    throw WriterError(source.HostPath(path), "Die Datei hat sich während des Schreibens verändert.");
+  return hash.Finish();
 }
 
 bool SameContent(SourceTree& source, const Node& a, const Node& b, std::vector<std::uint8_t>& bufferA,
                  std::vector<std::uint8_t>& bufferB) {
-  auto fileA = source.Open(a.path);
-  auto fileB = source.Open(b.path);
+  auto fileA = source.Open(a.Path());
+  auto fileB = source.Open(b.Path());
   for (;;) {
     const std::size_t gotA = fileA->Read(bufferA.data(), bufferA.size());
     std::size_t gotB = 0;
@@ -158,33 +156,39 @@ bool SameContent(SourceTree& source, const Node& a, const Node& b, std::vector<s
 
 void FindDuplicates(Image& image, SourceTree& source) {
   std::vector<Node*> files;
-  std::vector<Node*> folders{image.root.get()};
+  std::vector<Node*> folders{image.root};
   while (!folders.empty()) {
     Node* folder = folders.back();
     folders.pop_back();
-    for (auto& child : folder->children) {
+    for (Node* child : folder->children) {
       if (child->directory)
-        folders.push_back(child.get());
+        folders.push_back(child);
       else if (!child->bootCatalog && child->size > 0 && (child->inIso || child->inUdf))
-        files.push_back(child.get());
+        files.push_back(child);
     }
   }
-  std::map<std::uint64_t, std::vector<Node*>> bySize;
-  for (Node* file : files) bySize[file->size].push_back(file);
+  // Files of one size side by side, each run in the tree's order: one list for them all.
+  std::stable_sort(files.begin(), files.end(), [](const Node* a, const Node* b) { return a->size < b->size; });
   std::vector<std::uint8_t> bufferA(1 << 20), bufferB(1 << 20);
-  for (auto& [size, group] : bySize) {
-    if (group.size() < 2) continue;  // a file without a twin of its size is not read here
-    std::sort(group.begin(), group.end(), [](const Node* a, const Node* b) { return a->path < b->path; });
-    std::map<std::uint64_t, std::vector<Node*>> byHash;  // the originals found so far, per hash
-    for (Node* file : group) {
-      std::vector<Node*>& originals = byHash[ContentHash(source, *file, bufferA)];
-      for (Node* original : originals) {
-        if (SameContent(source, *original, *file, bufferA, bufferB)) {
-          file->sameContentAs = original;
-          break;
-        }
+  const ContentHash::Key key = ContentHash::RandomKey();
+  std::vector<std::pair<ContentHash::Value, Node*>> hashed;
+  for (std::size_t start = 0, end; start < files.size(); start = end) {
+    end = start + 1;
+    while (end < files.size() && files[end]->size == files[start]->size) ++end;
+    if (end - start < 2) continue;  // a file without a twin of its size is not read here
+    hashed.clear();
+    for (std::size_t i = start; i < end; ++i) hashed.emplace_back(HashOf(source, *files[i], key, bufferA), files[i]);
+    // Each file is compared with the first file of its hash only: a file that differs from
+    // it despite the equal hash keeps its own data, so no content costs more than one
+    // comparison.
+    std::stable_sort(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1, first = 0; i < hashed.size(); ++i) {
+      if (hashed[i].first != hashed[first].first) {
+        first = i;
+        continue;
       }
-      if (!file->sameContentAs) originals.push_back(file);
+      if (SameContent(source, *hashed[first].second, *hashed[i].second, bufferA, bufferB))
+        hashed[i].second->sameContentAs = hashed[first].second;
     }
   }
 }

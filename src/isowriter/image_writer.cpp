@@ -13,7 +13,7 @@ namespace {
 
 // Hands sectors to the output in rising order, filling gaps with zeros, through one large
 // buffer.
-class SectorWriter {
+class SectorWriter : public ByteSink {
  public:
   explicit SectorWriter(ImageOutput& output) : output_(output) { buffer_.reserve(kBuffer); }
   ~SectorWriter() = default;
@@ -29,7 +29,8 @@ class SectorWriter {
     while (written_ + buffer_.size() < target)
       Append(zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kSector, target - written_ - buffer_.size())));
   }
-  void Append(const std::uint8_t* data, std::size_t size) {
+  using ByteSink::Append;
+  void Append(const std::uint8_t* data, std::size_t size) override {
     if (!buffer_.empty()) {  // top up what is buffered first
       const std::size_t take = std::min(size, kBuffer - buffer_.size());
       buffer_.insert(buffer_.end(), data, data + take);
@@ -72,12 +73,17 @@ void WriteMetadata(const Image& image, SectorWriter& out) {
     out.Put(layout.udfIntegrity, UdfIntegrity(image));
     out.Put(layout.udfAnchor, UdfAnchor(image, layout.udfAnchor));
     out.Put(layout.partitionStart, UdfFileSet(image));
-    for (const Node* folder : image.udfFolders)
-      out.Put(layout.partitionStart + folder->udfEntryBlock, UdfFolderBlocks(image, *folder));
+    for (const Node* folder : image.udfFolders) {
+      out.SkipTo(layout.partitionStart + folder->udfEntryBlock);
+      WriteUdfFolderBlocks(image, *folder, out);
+    }
   }
   out.Put(layout.pathTableL, PathTable(image, false));
   out.Put(layout.pathTableM, PathTable(image, true));
-  for (const Node* folder : image.isoFolders) out.Put(folder->isoDirSector, DirectorySectors(image, *folder));
+  for (const Node* folder : image.isoFolders) {
+    out.SkipTo(folder->isoDirSector);
+    WriteDirectorySectors(image, *folder, out);
+  }
   if (image.options.rockRidge) out.Put(layout.continuationFirst, ContinuationSectors(image));
   if (!image.options.boot.empty()) out.Put(layout.catalogSector, BootCatalog(image));
 }
@@ -89,30 +95,32 @@ void WriteFileData(const Image& image, SourceTree& source, SectorWriter& out, Pr
   progress.FileData(0, total);
   for (const Node* file : image.dataOrder) {
     out.SkipTo(file->dataSector);
-    auto input = source.Open(file->path);
+    const std::string path = file->Path();
+    auto input = source.Open(path);
     std::uint64_t copied = 0;
     for (;;) {
       const std::size_t got = input->Read(buffer.data(), buffer.size());
       if (got == 0) break;
       if (got > file->size - copied)
-        throw WriterError(source.HostPath(file->path), "Die Datei ist während des Schreibens gewachsen.");
+        throw WriterError(source.HostPath(path), "Die Datei ist während des Schreibens gewachsen.");
       out.Append(buffer.data(), got);
       copied += got;
       done += got;
       progress.FileData(done, total);
     }
     if (copied != file->size)
-      throw WriterError(source.HostPath(file->path), "Die Datei ist während des Schreibens kürzer geworden.");
+      throw WriterError(source.HostPath(path), "Die Datei ist während des Schreibens kürzer geworden.");
   }
 }
 
 }  // namespace
 
 WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput& output, ProgressSink& progress,
-                        std::int64_t now) {
+                        std::int64_t now, std::uint64_t stampMicroseconds) {
   Image image;
   image.options = options;
   image.now = now;
+  image.stampMicroseconds = stampMicroseconds;
   BuildTree(image, source, progress);
   if (options.duplicatesOnce) FindDuplicates(image, source);
   SectorWriter out(output);
@@ -130,13 +138,14 @@ WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput&
 
   WriteSummary summary;
   summary.sectors = image.layout.totalSectors;
-  summary.files = static_cast<std::uint32_t>(image.dataOrder.size());
-  std::vector<const Node*> folders{image.root.get()};
+  std::vector<const Node*> folders{image.root};
   while (!folders.empty()) {
     const Node* folder = folders.back();
     folders.pop_back();
-    for (const auto& child : folder->children) {
-      if (child->directory) folders.push_back(child.get());
+    for (const Node* child : folder->children) {
+      if (child->directory) folders.push_back(child);
+      if (child->directory || child->bootCatalog || !(child->inIso || child->inUdf)) continue;
+      ++summary.files;
       if (child->sameContentAs) ++summary.duplicates;
     }
   }

@@ -40,7 +40,7 @@ std::vector<std::string_view> NameParts(std::string_view name) {
 std::uint32_t Links(const Node& node) {
   if (!node.directory) return 1;
   std::uint32_t links = 2;
-  for (const Node* child : node.isoChildren) links += child->directory ? 1 : 0;
+  for (const Node* child : IsoChildren(node)) links += child->directory ? 1 : 0;
   return links;
 }
 
@@ -151,7 +151,7 @@ SystemUse ChildSystemUse(const Node& child) {
   if (child.nameInContinuation)
     su.Ce(child);
   else
-    su.Nm(child.name, false);
+    su.Nm(child.Name(), false);
   return su;
 }
 
@@ -217,28 +217,28 @@ std::uint64_t ExtentCount(const Node& node) {
 std::size_t ChildRecordSize(const Image& image, const Node& child) {
   std::size_t su = 0;
   if (image.options.rockRidge)
-    su = kPxSize + kTfSize + (child.nameInContinuation ? kCeSize : kNmHeader + child.name.size());
-  return RecordSize(child.isoId.size(), su);
+    su = kPxSize + kTfSize + (child.nameInContinuation ? kCeSize : kNmHeader + child.Name().size());
+  return RecordSize(child.IsoId().size(), su);
 }
 
 std::size_t DotRecordSize(const Image& image, const Node& folder, bool dotDot) {
   std::size_t su = 0;
   if (image.options.rockRidge) {
     su = kPxSize + kTfSize;
-    if (!dotDot && &folder == image.root.get()) su += kSpSize + kCeSize;
+    if (!dotDot && &folder == image.root) su += kSpSize + kCeSize;
   }
   return RecordSize(1, su);
 }
 
 std::size_t ContinuationSize(const Image& image, const Node& node) {
-  if (&node == image.root.get()) return 8 + kErId.size() + kErDescriptor.size() + kErSource.size();
+  if (&node == image.root) return 8 + kErId.size() + kErDescriptor.size() + kErSource.size();
   std::size_t size = 0;
-  for (std::string_view part : NameParts(node.name)) size += kNmHeader + part.size();
+  for (std::string_view part : NameParts(node.Name())) size += kNmHeader + part.size();
   return size;
 }
 
 std::size_t PathTableEntrySize(const Node& folder) {
-  const std::size_t length = folder.parent ? folder.isoId.size() : 1;
+  const std::size_t length = folder.parent ? folder.IsoId().size() : 1;
   return 8 + length + (length % 2);
 }
 
@@ -290,7 +290,7 @@ Bytes PathTable(const Image& image, bool bigEndian) {
   Record r(table);
   std::size_t at = 0;
   for (const Node* folder : image.isoFolders) {
-    const std::string_view id = folder->parent ? std::string_view(folder->isoId) : std::string_view("\0", 1);
+    const std::string_view id = folder->parent ? folder->IsoId() : std::string_view("\0", 1);
     r.U8(at, static_cast<unsigned>(id.size()));
     r.U8(at + 1, 0);
     const unsigned parent = folder->parent ? folder->parent->dirNumber : 1;
@@ -307,16 +307,24 @@ Bytes PathTable(const Image& image, bool bigEndian) {
   return table;
 }
 
-Bytes DirectorySectors(const Image& image, const Node& folder) {
-  Bytes bytes(folder.isoDirBytes, 0);
-  Record r(bytes);
+void WriteDirectorySectors(const Image& image, const Node& folder, ByteSink& out) {
+  Bytes sector(kSector, 0);
+  std::uint32_t handedOn = 0;
+  auto next = [&] {
+    out.Append(sector);
+    handedOn += kSector;
+    std::fill(sector.begin(), sector.end(), 0);
+  };
   const bool rr = image.options.rockRidge;
-  const bool isRoot = &folder == image.root.get();
+  const bool isRoot = &folder == image.root;
   std::size_t at = 0;
   auto put = [&](const RecordFields& fields) {
     const std::size_t size = RecordSize(fields.identifier.size(), fields.systemUse ? fields.systemUse->size() : 0);
-    if (at % kSector + size > kSector) at = (at / kSector + 1) * kSector;
-    WriteDirectoryRecord(r, at, fields);
+    if (at + size > kSector) {  // a record never spans two sectors
+      next();
+      at = 0;
+    }
+    WriteDirectoryRecord(Record(sector), at, fields);
     at += size;
   };
   const Node& parent = isRoot ? folder : *folder.parent;
@@ -328,10 +336,10 @@ Bytes DirectorySectors(const Image& image, const Node& folder) {
        rr ? &dot.Data() : nullptr});
   put({parent.isoDirSector, parent.isoDirBytes, parent.modified, 0x02, std::string_view("\1", 1),
        rr ? &dotDot.Data() : nullptr});
-  for (const Node* child : folder.isoChildren) {
+  for (const Node* child : IsoChildren(folder)) {
     const SystemUse su = rr ? ChildSystemUse(*child) : SystemUse();
     if (child->directory) {
-      put({child->isoDirSector, child->isoDirBytes, child->modified, 0x02, child->isoId, rr ? &su.Data() : nullptr});
+      put({child->isoDirSector, child->isoDirBytes, child->modified, 0x02, child->IsoId(), rr ? &su.Data() : nullptr});
       continue;
     }
     const std::uint64_t extents = ExtentCount(*child);
@@ -341,10 +349,11 @@ Bytes DirectorySectors(const Image& image, const Node& folder) {
       const std::uint32_t extent =
           child->size == 0 ? 0 : child->DataSector() + static_cast<std::uint32_t>(offset / kSector);
       put({extent, static_cast<std::uint32_t>(length), child->modified,
-           static_cast<std::uint8_t>(k + 1 < extents ? 0x80 : 0x00), child->isoId, rr ? &su.Data() : nullptr});
+           static_cast<std::uint8_t>(k + 1 < extents ? 0x80 : 0x00), child->IsoId(), rr ? &su.Data() : nullptr});
     }
   }
-  return bytes;
+  do next();
+  while (handedOn < folder.isoDirBytes);
 }
 
 Bytes ContinuationSectors(const Image& image) {
@@ -359,10 +368,10 @@ Bytes ContinuationSectors(const Image& image) {
   er.Er();
   put(*image.root, er.Data());
   for (const Node* folder : image.isoFolders) {
-    for (const Node* child : folder->isoChildren) {
+    for (const Node* child : IsoChildren(*folder)) {
       if (!child->nameInContinuation) continue;
       SystemUse names;
-      const std::vector<std::string_view> parts = NameParts(child->name);
+      const std::vector<std::string_view> parts = NameParts(child->Name());
       for (std::size_t i = 0; i < parts.size(); ++i) names.Nm(parts[i], i + 1 < parts.size());
       put(*child, names.Data());
     }

@@ -38,7 +38,8 @@ std::size_t PathTableEntrySize(const Node& folder);
 Bytes PrimaryDescriptor(const Image& image, bool enhanced);
 Bytes TerminatorDescriptor();
 Bytes PathTable(const Image& image, bool bigEndian);  // whole sectors
-Bytes DirectorySectors(const Image& image, const Node& folder);
+// The folder's directory records, handed on a sector at a time.
+void WriteDirectorySectors(const Image& image, const Node& folder, ByteSink& out);
 Bytes ContinuationSectors(const Image& image);
 
 // Seven-byte recording time of a directory record, in UTC.

@@ -14,25 +14,35 @@ constexpr std::uint32_t kTailPadding = 150;
 std::uint32_t SectorsFor(std::uint64_t bytes) { return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector); }
 
 void NameIsoChildren(Image& image, Node& folder) {
-  std::vector<NameRequest> requests;
-  std::vector<Node*> visible;
-  for (auto& child : folder.children) {
-    if (!child->inIso) continue;
-    const RecordPlan plan = PlanRecord(image.options.rockRidge, child->name.size());
+  std::size_t count = 0;
+  for (Node* child : IsoChildren(folder)) {
+    const RecordPlan plan = PlanRecord(image.options.rockRidge, child->Name().size());
     child->nameInContinuation = plan.nameInContinuation;
-    requests.push_back({child->name, plan.maxIdentifier});
-    visible.push_back(child.get());
+    child->SetIsoId(LevelFourCandidate(child->Name(), plan.maxIdentifier, image.options.upperCase));
+    ++count;
   }
-  std::vector<std::string> ids;
+  std::vector<NameRequest> candidates;
+  candidates.reserve(count);
+  for (Node* child : IsoChildren(folder))
+    candidates.push_back({child->IsoId(), PlanRecord(image.options.rockRidge, child->Name().size()).maxIdentifier});
+  std::vector<std::pair<std::size_t, std::string>> renamed;
   try {
-    ids = LevelFourIdentifiers(requests, image.options.upperCase);
+    renamed = NumberEqualIdentifiers(candidates);
   } catch (const std::length_error&) {
-    throw WriterError(folder.path, "Die Namen in diesem Ordner lassen sich nicht eindeutig kürzen.");
+    throw WriterError(folder.Path(), "Die Namen in diesem Ordner lassen sich nicht eindeutig kürzen.");
   }
-  for (std::size_t i = 0; i < visible.size(); ++i) visible[i]->isoId = ids[i];
-  std::sort(visible.begin(), visible.end(),
-            [](const Node* a, const Node* b) { return IdentifierLess(a->isoId, b->isoId); });
-  folder.isoChildren = std::move(visible);
+  candidates = {};  // they look at the identifiers, which now change
+  std::size_t i = 0;
+  auto next = renamed.begin();
+  for (Node* child : IsoChildren(folder)) {
+    if (next != renamed.end() && next->first == i) child->SetIsoId((next++)->second);
+    ++i;
+  }
+  // The entries of the ISO 9660 tree first, in the order of their identifiers.
+  const auto hidden = std::stable_partition(folder.children.begin(), folder.children.end(),
+                                            [](const Node* child) { return child->inIso; });
+  std::sort(folder.children.begin(), hidden,
+            [](const Node* a, const Node* b) { return IdentifierLess(a->IsoId(), b->IsoId()); });
 }
 
 std::uint32_t DirectoryBytes(const Image& image, const Node& folder) {
@@ -46,7 +56,7 @@ std::uint32_t DirectoryBytes(const Image& image, const Node& folder) {
   };
   place(DotRecordSize(image, folder, false));
   place(DotRecordSize(image, folder, true));
-  for (const Node* child : folder.isoChildren) {
+  for (const Node* child : IsoChildren(folder)) {
     const std::size_t size = ChildRecordSize(image, *child);
     for (std::uint64_t i = 0; i < ExtentCount(*child); ++i) place(size);
   }
@@ -67,7 +77,7 @@ void LayOut(Image& image) {
   for (std::size_t i = 0; i < image.isoFolders.size(); ++i) {
     Node& folder = *image.isoFolders[i];
     NameIsoChildren(image, folder);
-    for (Node* child : folder.isoChildren) {
+    for (Node* child : IsoChildren(folder)) {
       child->serial = serial++;
       if (child->directory) image.isoFolders.push_back(child);
     }
@@ -85,11 +95,8 @@ void LayOut(Image& image) {
     image.udfFolders = {&root};
     for (std::size_t i = 0; i < image.udfFolders.size(); ++i) {
       Node& folder = *image.udfFolders[i];
-      for (auto& child : folder.children) {
-        if (!child->inUdf) continue;
-        folder.udfChildren.push_back(child.get());
-        if (child->directory) image.udfFolders.push_back(child.get());
-      }
+      for (Node* child : UdfChildren(folder))
+        if (child->directory) image.udfFolders.push_back(child);
     }
   }
 
@@ -108,7 +115,7 @@ void LayOut(Image& image) {
       folder->udfFidBlock = block;
       block += SectorsFor(folder->udfFidBytes);
       ++layout.folders;
-      for (Node* child : folder->udfChildren) {
+      for (Node* child : UdfChildren(*folder)) {
         if (child->directory) continue;
         child->udfEntryBlock = block++;
         child->uniqueId = layout.nextUniqueId++;
@@ -139,41 +146,46 @@ void LayOut(Image& image) {
         used = 0;
       }
       node.continuationSector = sector;
-      node.continuationOffset = used;
-      node.continuationBytes = static_cast<std::uint32_t>(size);
+      node.continuationOffset = static_cast<std::uint16_t>(used);
+      node.continuationBytes = static_cast<std::uint16_t>(size);
       used += static_cast<std::uint32_t>(size);
     };
     place(root);
     for (Node* folder : image.isoFolders)
-      for (Node* child : folder->isoChildren)
+      for (Node* child : IsoChildren(*folder))
         if (child->nameInContinuation) place(*child);
     s = sector + 1;
     layout.continuationSectors = s - layout.continuationFirst;
   }
 
+  // The boot catalog and the boot images come right after the directory structures, as
+  // the common writers place them; then every other file with content of its own, once, in
+  // the tree's order.
   if (!options.boot.empty()) layout.catalogSector = s++;
-
-  // File data: every file with content of its own, once.
-  std::vector<Node*> pending{&root};
   std::vector<Node*> files;
-  while (!pending.empty()) {
-    Node* folder = pending.back();
-    pending.pop_back();
-    for (auto& entry : folder->children) {
-      Node& child = *entry;
-      if (child.directory) {
-        pending.push_back(&child);
-        continue;
-      }
-      const bool boot = std::find(image.bootImages.begin(), image.bootImages.end(), &child) != image.bootImages.end();
-      if (child.bootCatalog) {
-        child.dataSector = layout.catalogSector;
-      } else if (child.size > 0 && !child.sameContentAs && (child.inIso || child.inUdf || boot)) {
-        files.push_back(&child);
-      }
+  for (Node* boot : image.bootImages) {
+    Node* holder = boot->sameContentAs ? boot->sameContentAs : boot;
+    if (std::find(files.begin(), files.end(), holder) == files.end()) files.push_back(holder);
+  }
+  const std::size_t bootFiles = files.size();
+  std::vector<std::pair<Node*, std::size_t>> walk{{&root, 0}};  // folder, next child
+  while (!walk.empty()) {
+    auto& [folder, next] = walk.back();
+    if (next == folder->children.size()) {
+      walk.pop_back();
+      continue;
+    }
+    Node& child = *folder->children[next++];
+    if (child.directory) {
+      walk.push_back({&child, 0});
+    } else if (child.bootCatalog) {
+      child.dataSector = layout.catalogSector;
+    } else if (child.size > 0 && !child.sameContentAs && (child.inIso || child.inUdf) &&
+               std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(bootFiles), &child) ==
+                   files.begin() + static_cast<std::ptrdiff_t>(bootFiles)) {
+      files.push_back(&child);
     }
   }
-  std::sort(files.begin(), files.end(), [](const Node* a, const Node* b) { return a->path < b->path; });
   layout.dataFirst = s;
   for (Node* file : files) {
     file->dataSector = s;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "isowriter/bytes.h"
@@ -26,16 +27,22 @@ std::string UpperCaseUtf8(std::string_view text);  // text must be valid UTF-8
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
 
 // Level-4 identifiers for the entries of one directory, in the order of `names`: each
-// name, in upper case when asked, cut to its own limit, then made unique by a "~N" before
-// the extension where cutting or upper case made two equal. Identifiers that differ only in
-// trailing blanks count as equal, as the directory's sort order pads with blanks.
+// name, in upper case when asked, control characters as "_", cut to its own limit, then made
+// unique by a "~N" before the extension where this made two equal. Identifiers the
+// directory's order cannot tell apart (name and extension padded with blanks) count as equal.
 struct NameRequest {
-  std::string name;       // UTF-8, as on the source
+  std::string_view name;  // UTF-8, as on the source; must outlive the call
   std::size_t maxBytes;  // longest identifier that fits the entry's directory record
 };
 std::vector<std::string> LevelFourIdentifiers(const std::vector<NameRequest>& requests, bool upperCase);
+// The same in two steps, for a folder too large to copy its names: each name's candidate,
+// then the candidates (as requests) that must be numbered, with their new identifiers, by
+// rising index.
+std::string LevelFourCandidate(std::string_view name, std::size_t maxBytes, bool upperCase);
+std::vector<std::pair<std::size_t, std::string>> NumberEqualIdentifiers(const std::vector<NameRequest>& candidates);
 
-// Orders identifiers as a directory must: byte by byte, the shorter padded with blanks.
+// Orders identifiers as a directory must: by name, then by extension (after the first dot),
+// byte by byte, the shorter of each padded with blanks.
 bool IdentifierLess(std::string_view a, std::string_view b);
 
 // OSTA compressed Unicode: the compression id 8 and one byte a character when every

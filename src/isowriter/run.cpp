@@ -55,6 +55,8 @@ std::string ProgressLine(double percent, const std::tm& finish) {
   return line;
 }
 
+std::string TemporaryImagePath(const std::string& output) { return output + ".tmp"; }
+
 int RunWriter(const std::vector<std::string>& args, Machine& machine) {
   const ParseResult parsed = ParseArguments(args);
   if (!parsed.options) {
@@ -62,18 +64,18 @@ int RunWriter(const std::vector<std::string>& args, Machine& machine) {
     return 2;
   }
   const Options& options = *parsed.options;
-  bool created = false;
+  std::unique_ptr<OutputFile> image;
   try {
+    image = machine.CreateImage(options.output);
     std::unique_ptr<SourceTree> source = machine.OpenSource(options.source, options.output);
-    std::unique_ptr<OutputFile> image = machine.CreateImage(options.output);
-    created = true;
     ProgressLines progress(machine);
-    const WriteSummary summary = WriteImage(options, *source, *image, progress, machine.Now());
-    image->Close();
+    const WriteSummary summary = WriteImage(options, *source, *image, progress, machine.Now(), machine.Microseconds());
+    image->Commit();
+    image.reset();
     char line[160];
     std::snprintf(line, sizeof line, "Abbild geschrieben: %u Sektoren (%llu MB), %u Dateien, %u davon doppelt.\n",
                   summary.sectors, static_cast<unsigned long long>(summary.sectors) * 2048 / 1000000,
-                  summary.files + summary.duplicates, summary.duplicates);
+                  summary.files, summary.duplicates);
     machine.Out(line);
     return 0;
   } catch (const WriterError& error) {
@@ -81,8 +83,8 @@ int RunWriter(const std::vector<std::string>& args, Machine& machine) {
   } catch (const std::exception& error) {
     machine.Error(std::string("Fehler: Das Abbild kann nicht geschrieben werden (") + error.what() + ").\n");
   }
-  if (created) {
-    machine.RemoveImage(options.output);
+  if (image) {
+    image->Discard();
     machine.Error("Das unvollständige Abbild wurde gelöscht.\n");
   }
   return 1;

@@ -11,22 +11,33 @@
 
 namespace isowriter {
 
+// The image is written to a temporary file beside the output and takes the output's place
+// only after its last byte: a run that fails or is cancelled leaves an older image as it was.
 class OutputFile : public ImageOutput {
  public:
-  // Writes what is still buffered and closes; throws WriterError when that fails.
-  virtual void Close() = 0;
+  // Writes what is still buffered, closes, and moves the file into the output's place;
+  // throws WriterError when that fails.
+  virtual void Commit() = 0;
+  // Closes and removes the temporary file; never throws.
+  virtual void Discard() = 0;
 };
+
+// "<output>.tmp": the temporary image. The ISO page removes it after "Abbrechen".
+std::string TemporaryImagePath(const std::string& output);
 
 class Machine {
  public:
   virtual ~Machine() = default;
-  // The source folder; entries that are the image file itself are left out of it.
-  virtual std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& image) = 0;
-  virtual std::unique_ptr<OutputFile> CreateImage(const std::string& path) = 0;
-  virtual void RemoveImage(const std::string& path) = 0;
+  // Creates the temporary image for `output` (a leftover of a killed run is replaced).
+  virtual std::unique_ptr<OutputFile> CreateImage(const std::string& output) = 0;
+  // The source folder, read after the temporary image exists. Its listing leaves out the
+  // temporary image and refuses (WriterError) a file that is, by file identity, the
+  // output: a source file must never be replaced by the image.
+  virtual std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& output) = 0;
   virtual void Out(const std::string& text) = 0;    // standard output, UTF-8
   virtual void Error(const std::string& text) = 0;  // standard error, UTF-8
   virtual std::int64_t Now() = 0;                   // seconds since 1970, UTC
+  virtual std::uint64_t Microseconds() = 0;         // the same, in microseconds
   virtual double Seconds() = 0;                     // a steady clock
 };
 

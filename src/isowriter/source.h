@@ -2,9 +2,11 @@
 // What the writer needs from the machine it runs on: the source folder's entries and
 // contents, the image file, and the clock. Each front end (Windows, POSIX) provides these.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace isowriter {
@@ -35,12 +37,17 @@ class SourceFile {
 class SourceTree {
  public:
   virtual ~SourceTree() = default;
-  virtual std::vector<SourceEntry> List(const std::string& folder) = 0;
+  // Hands each entry of the folder to `take` as it is read, in no particular order: a
+  // folder of any size is never held as a list.
+  virtual void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) = 0;
   virtual std::unique_ptr<SourceFile> Open(const std::string& file) = 0;
   // The path as the user would write it, for messages.
   virtual std::string HostPath(const std::string& path) const = 0;
   // The folder's own modification time.
   virtual std::int64_t RootModified() = 0;
+  // Whether two names (or paths) name the same entry, as the file system finds names: the
+  // Windows build ignores case; the names in the image stay as they are on disk.
+  virtual bool SameName(std::string_view a, std::string_view b) const { return a == b; }
 };
 
 class ImageOutput {

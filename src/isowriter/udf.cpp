@@ -34,7 +34,9 @@ void WriteTag(Record r, unsigned identifier, std::uint32_t location, std::size_t
 }
 
 void WriteTimestamp(Record r, std::size_t at, std::int64_t seconds) {
-  const CivilTime t = ToCivil(seconds);
+  CivilTime t = ToCivil(seconds);
+  if (t.year < 1) t = {1, 1, 1, 0, 0, 0};  // the years a timestamp holds, as the ISO 9660 side keeps to
+  if (t.year > 9999) t = {9999, 12, 31, 23, 59, 59};
   r.Le16(at, 0x1000);  // local time, offset 0 minutes from UTC
   r.Le16(at + 2, static_cast<unsigned>(t.year));
   r.U8(at + 4, t.month);
@@ -52,14 +54,16 @@ void WriteCharspec(Record r, std::size_t at) {
   r.Padded(at + 1, 63, "OSTA Compressed Unicode", '\0');
 }
 
-// An entity identifier; the UDF ones carry the revision in their suffix.
-enum class Suffix { Plain, Udf };
+// An entity identifier; the UDF ones carry the revision in their suffix, the domain ones
+// also its flags: hard and soft write protection, as a disc that cannot change.
+enum class Suffix { Plain, Udf, Domain };
 
 void WriteRegid(Record r, std::size_t at, std::string_view identifier, Suffix suffix) {
   r.U8(at, 0);
   r.Padded(at + 1, 23, identifier, '\0');
   for (std::size_t i = 24; i < 32; ++i) r.U8(at + i, 0);
-  if (suffix == Suffix::Udf) r.Le16(at + 24, kUdfRevision);
+  if (suffix != Suffix::Plain) r.Le16(at + 24, kUdfRevision);
+  if (suffix == Suffix::Domain) r.U8(at + 26, 0x03);
 }
 
 void WriteImplementation(Record r, std::size_t at) { WriteRegid(r, at, "*zhfWinMediforge", Suffix::Plain); }
@@ -74,7 +78,7 @@ void WriteLongAd(Record r, std::size_t at, std::uint32_t length, std::uint32_t b
 
 std::u32string Label(const Image& image) { return DecodeUtf8(image.options.volumeId).value_or(U""); }
 
-std::u32string Decoded(const std::string& name) { return DecodeUtf8(name).value_or(U""); }
+std::u32string Decoded(std::string_view name) { return DecodeUtf8(name).value_or(U""); }
 
 }  // namespace
 
@@ -97,10 +101,10 @@ std::size_t UdfFidSize(std::size_t identifierBytes) { return (38 + identifierByt
 
 std::size_t UdfFidStreamSize(const Image&, const Node& folder) {
   std::size_t size = UdfFidSize(0);  // the parent entry
-  for (const Node* child : folder.udfChildren) {
-    const std::size_t id = OstaCompressed(Decoded(child->name)).size();
+  for (const Node* child : UdfChildren(folder)) {
+    const std::size_t id = OstaCompressed(Decoded(child->Name())).size();
     if (id > 255)
-      throw WriterError(child->path, "Der Name ist für UDF zu lang (höchstens 254 Zeichen, 127 außerhalb von Latin-1).");
+      throw WriterError(child->Path(), "Der Name ist für UDF zu lang (höchstens 254 Zeichen, 127 außerhalb von Latin-1).");
     size += UdfFidSize(id);
   }
   return size;
@@ -135,8 +139,9 @@ Bytes UdfVolumeDescriptors(const Image& image, std::uint32_t at) {
     r.Le16(62, 2);
     r.Le32(64, 1);
     r.Le32(68, 1);
+    // Sixteen hex digits unique for the image: the time of writing in microseconds.
     char unique[17];
-    std::snprintf(unique, sizeof unique, "%016llX", static_cast<unsigned long long>(image.now));
+    std::snprintf(unique, sizeof unique, "%016llX", static_cast<unsigned long long>(image.stampMicroseconds));
     WriteDstring(r, 72, 128, Decoded(std::string(unique) + image.options.volumeId));
     WriteCharspec(r, 200);
     WriteCharspec(r, 264);
@@ -172,7 +177,7 @@ Bytes UdfVolumeDescriptors(const Image& image, std::uint32_t at) {
     WriteCharspec(r, 20);
     WriteDstring(r, 84, 128, Label(image));
     r.Le32(212, kSector);
-    WriteRegid(r, 216, "*OSTA UDF Compliant", Suffix::Udf);
+    WriteRegid(r, 216, "*OSTA UDF Compliant", Suffix::Domain);
     WriteLongAd(r, 248, 2 * kSector, 0);  // the file set descriptor sequence
     r.Le32(264, 6);
     r.Le32(268, 1);
@@ -243,7 +248,7 @@ Bytes UdfFileSet(const Image& image) {
   WriteCharspec(r, 240);
   WriteDstring(r, 304, 32, Label(image));
   WriteLongAd(r, 400, kSector, image.root->udfEntryBlock);
-  WriteRegid(r, 416, "*OSTA UDF Compliant", Suffix::Udf);
+  WriteRegid(r, 416, "*OSTA UDF Compliant", Suffix::Domain);
   WriteTag(r, 256, 0, 512);
   WriteTag(Record(bytes.data() + kSector, kSector), 8, 1, 512);
   return bytes;
@@ -253,7 +258,7 @@ namespace {
 
 std::uint32_t FolderLinks(const Node& folder) {
   std::uint32_t links = 1;
-  for (const Node* child : folder.udfChildren) links += child->directory ? 1 : 0;
+  for (const Node* child : UdfChildren(folder)) links += child->directory ? 1 : 0;
   return links;
 }
 
@@ -282,7 +287,7 @@ void WriteFileEntry(const Image& image, Record r, const Node& node) {
   std::size_t ads = 0;
   auto ad = [&](std::uint64_t bytes, std::uint32_t block) {
     if (ads == kMaxShortAds)
-      throw WriterError(node.path, "Die Datei ist für einen UDF-Eintrag zu groß (höchstens 234 GiB).");
+      throw WriterError(node.Path(), "Die Datei ist für einen UDF-Eintrag zu groß (höchstens 234 GiB).");
     r.Le32(kEntryHeader + ads * 8, static_cast<std::uint32_t>(bytes));
     r.Le32(kEntryHeader + ads * 8 + 4, block);
     ++ads;
@@ -300,40 +305,47 @@ void WriteFileEntry(const Image& image, Record r, const Node& node) {
 
 }  // namespace
 
-Bytes UdfFolderBlocks(const Image& image, const Node& folder) {
-  std::uint32_t files = 0;
-  for (const Node* child : folder.udfChildren) files += child->directory ? 0 : 1;
-  const std::uint32_t fidBlocks = BlocksFor(folder.udfFidBytes);
-  Bytes bytes(static_cast<std::size_t>(1 + fidBlocks + files) * kSector, 0);
-  Record all(bytes);
-  WriteFileEntry(image, all.Sub(0, kSector), folder);
+void WriteUdfFolderBlocks(const Image& image, const Node& folder, ByteSink& out) {
+  Bytes block(kSector, 0);
+  WriteFileEntry(image, Record(block), folder);
+  out.Append(block);
 
-  Record stream = all.Sub(kSector, static_cast<std::size_t>(fidBlocks) * kSector);
-  std::size_t at = 0;
+  // The identifiers run on across block boundaries: whole blocks are handed on as they fill.
+  constexpr std::size_t kHandOn = 32 * kSector;
+  Bytes stream;
+  std::size_t at = 0;  // offset of the stream's buffered part
   auto fid = [&](const Node& target, std::uint8_t characteristics, const Bytes& id) {
     const std::size_t size = UdfFidSize(id.size());
-    Record r = stream.Sub(at, size);
+    const std::size_t start = stream.size();
+    stream.resize(start + size, 0);
+    Record r(stream.data() + start, size);
     r.Le16(16, 1);
     r.U8(18, characteristics);
     r.U8(19, static_cast<unsigned>(id.size()));
-    WriteLongAd(r, 20, kSector, target.udfEntryBlock, static_cast<std::uint32_t>(target.uniqueId));
+    WriteLongAd(r, 20, kSector, target.udfEntryBlock, target.uniqueId);
     r.Le16(36, 0);
     if (!id.empty()) r.Copy(38, id.data(), id.size());
-    WriteTag(r, 257, folder.udfFidBlock + static_cast<std::uint32_t>(at / kSector), size);
-    at += size;
+    WriteTag(r, 257, folder.udfFidBlock + static_cast<std::uint32_t>((at + start) / kSector), size);
+    if (stream.size() >= kHandOn) {
+      const std::size_t whole = stream.size() / kSector * kSector;
+      out.Append(stream.data(), whole);
+      stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+      at += whole;
+    }
   };
   const Node& parent = folder.parent ? *folder.parent : folder;
   fid(parent, 0x0A, {});  // the parent folder
-  for (const Node* child : folder.udfChildren)
-    fid(*child, child->directory ? 0x02 : 0x00, OstaCompressed(Decoded(child->name)));
+  for (const Node* child : UdfChildren(folder))
+    fid(*child, child->directory ? 0x02 : 0x00, OstaCompressed(Decoded(child->Name())));
+  stream.resize((stream.size() + kSector - 1) / kSector * kSector, 0);
+  out.Append(stream);
 
-  std::size_t block = 1 + fidBlocks;
-  for (const Node* child : folder.udfChildren) {
+  for (const Node* child : UdfChildren(folder)) {
     if (child->directory) continue;
-    WriteFileEntry(image, all.Sub(block * kSector, kSector), *child);
-    ++block;
+    std::fill(block.begin(), block.end(), 0);
+    WriteFileEntry(image, Record(block), *child);
+    out.Append(block);
   }
-  return bytes;
 }
 
 }  // namespace isowriter

@@ -20,7 +20,8 @@ Bytes UdfVolumeDescriptors(const Image& image, std::uint32_t at);  // 16 sectors
 Bytes UdfIntegrity(const Image& image);                            // 2 sectors
 Bytes UdfAnchor(const Image& image, std::uint32_t at);             // 1 sector
 Bytes UdfFileSet(const Image& image);                              // 2 sectors
-// The folder's file entry, its identifiers and its files' entries, as laid out.
-Bytes UdfFolderBlocks(const Image& image, const Node& folder);
+// The folder's file entry, its identifiers and its files' entries, as laid out, handed on a
+// few blocks at a time.
+void WriteUdfFolderBlocks(const Image& image, const Node& folder, ByteSink& out);
 
 }  // namespace isowriter

@@ -4,58 +4,17 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <ctime>
 
 #include "isowriter/names.h"
 #include "isowriter/options.h"
 #include "isowriter/run.h"
+#include "isowriter/windows_files.h"
 
 namespace isowriter {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string units = Utf8ToUtf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string Utf8(const std::wstring& wide) {
-  return Utf16ToUtf8(std::u16string(wide.begin(), wide.end())).value_or(std::string());
-}
-
-std::string SystemReason(const char* what, DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = length ? std::wstring(text, length) : L"Fehler " + std::to_wstring(error);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
-                              message.back() == L'.'))
-    message.pop_back();
-  return std::string(what) + " (" + Utf8(message) + ").";
-}
-
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  full.resize(length);
-  return full;
-}
-
-// "\\?\C:\..." or "\\?\UNC\server\share\...": no length limit, no reinterpretation.
-std::wstring Extended(const std::wstring& path) {
-  const std::wstring full = FullPath(path);
-  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-std::int64_t UnixSeconds(const FILETIME& time) {
-  const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  return static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600ll;
-}
 
 class WindowsFile : public SourceFile {
  public:
@@ -76,67 +35,53 @@ class WindowsFile : public SourceFile {
 
 class WindowsTree : public SourceTree {
  public:
-  WindowsTree(std::wstring root, std::wstring image, Machine& machine)
-      : shownRoot_(std::move(root)), root_(Extended(shownRoot_)), image_(Extended(image)), machine_(machine) {
+  WindowsTree(std::wstring root, const std::wstring& output, Machine& machine)
+      : shownRoot_(std::move(root)),
+        root_(Extended(shownRoot_)),
+        outputName_(FileName(output)),
+        imageName_(FileName(Wide(TemporaryImagePath(Utf8(output))))),
+        image_(IdentityOf(Extended(Wide(TemporaryImagePath(Utf8(output)))))),
+        machine_(machine) {
+    DWORD ignored = 0;
+    if (const auto facts = FactsOf(Extended(output), ignored)) {
+      output_ = facts->identity;
+      outputSize_ = facts->size;
+    }
     // "\\?\D:\" becomes "\\?\D:": paths below are joined with one backslash, and an
     // extended path takes a doubled one literally.
     while (!root_.empty() && root_.back() == L'\\') root_.pop_back();
     if (!shownRoot_.empty() && shownRoot_.back() == L'\\') shownRoot_.pop_back();
+    DWORD error = 0;
+    if (const auto facts = FactsOf(root_ + L"\\", error)) realRoot_ = facts->finalPath;
+    while (!realRoot_.empty() && realRoot_.back() == L'\\') realRoot_.pop_back();
   }
 
-  std::vector<SourceEntry> List(const std::string& folder) override {
+  bool SameName(std::string_view a, std::string_view b) const override {
+    // As the file system finds names: without regard to case.
+    return SameText(Wide(std::string(a)), Wide(std::string(b)));
+  }
+
+  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
     const std::wstring path = Full(folder);
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
       throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
-    std::vector<SourceEntry> entries;
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::string relative = folder.empty() ? Utf8(name) : folder + "/" + Utf8(name);
-      const auto utf8 = Utf16ToUtf8(std::u16string(name.begin(), name.end()));
-      if (!utf8) {
-        FindClose(find);
-        throw WriterError(HostPath(folder) + "\\" + Utf8(name), "Der Name ist kein gültiges Unicode.");
-      }
-      const bool directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-      if (directory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // A junction or folder link could lead back into the tree: it is not followed.
-        machine_.Out("Hinweis: Ordnerverknüpfung ausgelassen: " + HostPath(relative) + "\n");
-        continue;
-      }
-      if (!directory && CompareStringOrdinal((path + L"\\" + name).c_str(), -1, image_.c_str(), -1, TRUE) == CSTR_EQUAL)
-        continue;  // the image being written
-      SourceEntry entry;
-      entry.name = *utf8;
-      entry.directory = directory;
-      entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-      entry.modified = UnixSeconds(data.ftLastWriteTime);
-      if (!directory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // A file link: the listing shows the link; the image takes the file it leads to.
-        HANDLE target = CreateFileW((path + L"\\" + name).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
-        BY_HANDLE_FILE_INFORMATION info;
-        const bool known = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info);
-        const DWORD error = GetLastError();
-        if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
-        if (!known) {
-          FindClose(find);
-          throw WriterError(HostPath(relative), SystemReason("Die Verknüpfung führt zu keiner Datei", error));
-        }
-        entry.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        entry.modified = UnixSeconds(info.ftLastWriteTime);
-      }
-      entries.push_back(std::move(entry));
-    } while (FindNextFileW(find, &data));
+    try {
+      do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (auto entry = Entry(folder, path + L"\\" + name, name, data)) take(std::move(*entry));
+      } while (FindNextFileW(find, &data));
+    } catch (...) {
+      FindClose(find);
+      throw;
+    }
     const DWORD error = GetLastError();
     FindClose(find);
     if (error != ERROR_NO_MORE_FILES)
       throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
-    return entries;
   }
 
   std::unique_ptr<SourceFile> Open(const std::string& file) override {
@@ -172,18 +117,66 @@ class WindowsTree : public SourceTree {
     return relative.empty() ? root_ : root_ + L"\\" + Backslashed(relative);
   }
 
+  std::optional<SourceEntry> Entry(const std::string& folder, const std::wstring& full, const std::wstring& name,
+                                   const WIN32_FIND_DATAW& data) {
+    const auto utf8 = Utf16ToUtf8(std::u16string(name.begin(), name.end()));
+    if (!utf8) throw WriterError(HostPath(folder) + "\\" + Utf8(name), "Der Name ist kein gültiges Unicode.");
+    const std::string relative = folder.empty() ? *utf8 : folder + "/" + *utf8;
+    const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (link) {  // a junction or folder link could lead back into the tree: it is not followed
+        machine_.Out("Hinweis: Ordnerverknüpfung ausgelassen: " + HostPath(relative) + "\n");
+        return std::nullopt;
+      }
+      return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime)};
+    }
+    // Every file is opened once here: the listing shows a link, not where it leads (and
+    // under Wine a Unix link does not show at all). Only a link, or a file that could be
+    // the image being written or the output (by name or size), is asked for its identity.
+    const std::uint64_t listedSize = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const bool details = link || (image_.known && SameText(name, imageName_)) ||
+                         (output_.known && (SameText(name, outputName_) || listedSize == outputSize_));
+    DWORD error = 0;
+    const auto facts = FactsOf(full, error, details);
+    if (!facts)
+      throw WriterError(HostPath(relative), SystemReason(link ? "Die Verknüpfung führt zu keiner Datei"
+                                                              : "Der Eintrag kann nicht gelesen werden",
+                                                         error));
+    if (facts->identity == image_) return std::nullopt;
+    if (facts->identity == output_)
+      throw WriterError(HostPath(relative),
+                        "Die Ausgabedatei ist eine Datei des Quellordners; sie wird nicht überschrieben.");
+    if (!Inside(facts->finalPath)) {
+      machine_.Out("Hinweis: Verknüpfung aus dem Quellordner hinaus ausgelassen: " + HostPath(relative) + "\n");
+      return std::nullopt;
+    }
+    if (!details) return SourceEntry{*utf8, false, listedSize, UnixSeconds(data.ftLastWriteTime)};
+    return SourceEntry{*utf8, false, facts->size, UnixSeconds(facts->modified)};
+  }
+
+  // Whether a file's real place lies below the source folder's real place.
+  bool Inside(const std::wstring& finalPath) const {
+    if (realRoot_.empty() || finalPath.empty()) return true;  // not known: as listed
+    return finalPath.size() > realRoot_.size() + 1 && finalPath[realRoot_.size()] == L'\\' &&
+           SameText(std::wstring_view(finalPath).substr(0, realRoot_.size()), realRoot_);
+  }
+
   std::wstring shownRoot_;
   std::wstring root_;
-  std::wstring image_;
+  std::wstring realRoot_;
+  std::wstring outputName_;
+  std::wstring imageName_;
+  Identity output_;
+  std::uint64_t outputSize_ = 0;
+  Identity image_;
   Machine& machine_;
 };
 
 class WindowsOutput : public OutputFile {
  public:
-  WindowsOutput(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-  ~WindowsOutput() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
+  WindowsOutput(HANDLE handle, std::wstring temporary, std::string path)
+      : handle_(handle), temporary_(std::move(temporary)), path_(std::move(path)) {}
+  ~WindowsOutput() override { Discard(); }
   void Write(const std::uint8_t* data, std::size_t size) override {
     while (size > 0) {
       const DWORD chunk = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
@@ -195,36 +188,52 @@ class WindowsOutput : public OutputFile {
       size -= put;
     }
   }
-  void Close() override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
+  void Commit() override {
+    HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle))
       throw WriterError(path_, SystemReason("Das Abbild kann nicht geschrieben werden", GetLastError()));
+    if (!MoveFileExW(temporary_.c_str(), Extended(Wide(path_)).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throw WriterError(path_, SystemReason("Das Abbild kann nicht an seinen Platz gelegt werden", GetLastError()));
+    temporary_.clear();
+  }
+  void Discard() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
   }
 
  private:
   HANDLE handle_;
+  std::wstring temporary_;
   std::string path_;
 };
 
 class WindowsMachine : public Machine {
  public:
-  std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& image) override {
-    auto tree = std::make_unique<WindowsTree>(Wide(folder), Wide(image), *this);
+  std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& output) override {
+    auto tree = std::make_unique<WindowsTree>(Wide(folder), Wide(output), *this);
     tree->RootModified();
     return tree;
   }
-  std::unique_ptr<OutputFile> CreateImage(const std::string& path) override {
-    HANDLE handle = CreateFileW(Extended(Wide(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  std::unique_ptr<OutputFile> CreateImage(const std::string& output) override {
+    const std::string shown = TemporaryImagePath(output);
+    const std::wstring temporary = Extended(Wide(shown));
+    DeleteFileW(temporary.c_str());  // a leftover of a run that was killed
+    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-      throw WriterError(path, SystemReason("Das Abbild kann nicht angelegt werden", GetLastError()));
-    return std::make_unique<WindowsOutput>(handle, path);
+      throw WriterError(shown, SystemReason("Das Abbild kann nicht angelegt werden", GetLastError()));
+    return std::make_unique<WindowsOutput>(handle, temporary, output);
   }
-  void RemoveImage(const std::string& path) override { DeleteFileW(Extended(Wide(path)).c_str()); }
   void Out(const std::string& text) override { Print(GetStdHandle(STD_OUTPUT_HANDLE), text); }
   void Error(const std::string& text) override { Print(GetStdHandle(STD_ERROR_HANDLE), text); }
   std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::uint64_t Microseconds() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+  }
   double Seconds() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
@@ -245,10 +254,12 @@ class WindowsMachine : public Machine {
       if (c == L'\n') crlf += L'\r';
       crlf += c;
     }
-    const int size = WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    // Without best fit: what the code page cannot show becomes "?", never another letter.
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, crlf.data(), static_cast<int>(crlf.size()),
+                                         nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), ansi.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, crlf.data(), static_cast<int>(crlf.size()), ansi.data(), size,
+                        nullptr, nullptr);
     WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &put, nullptr);
   }
 };

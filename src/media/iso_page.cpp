@@ -118,7 +118,9 @@ IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std:
                            isoFolder, std::move(cygwinEntry)});
   const unsigned long long written = platform::LastWriteTime(image);
   if (mkisofs.cancelled) {
-    // No half image stays behind; one this build did not touch stays as it was.
+    // No half image stays behind; one this build did not touch stays as it was. The shipped
+    // writer leaves the image alone and its temporary file behind when it is ended.
+    DeleteFileW(IsoTemporaryImagePath(isoFolder).c_str());
     if (written != 0 && written != before) DeleteFileW(image.c_str());
     return Outcome::Cancelled;
   }

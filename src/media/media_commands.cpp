@@ -34,6 +34,7 @@ std::wstring ToupperCommand(const std::wstring& appDir, const std::wstring& file
 }
 
 std::wstring IsoImagePath(const std::wstring& isoFolder) { return isoFolder + L"\\Windows.iso"; }
+std::wstring IsoTemporaryImagePath(const std::wstring& isoFolder) { return IsoImagePath(isoFolder) + L".tmp"; }
 
 std::wstring MkisofsCommand(const std::wstring& appDir, bool folderSource, const std::wstring& isoFolder,
                             const std::wstring& filesFolder) {

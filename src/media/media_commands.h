@@ -25,6 +25,8 @@ std::wstring SevenZipCommand(const std::wstring& appDir, const std::wstring& iso
 std::wstring ToupperCommand(const std::wstring& appDir, const std::wstring& filesFolder);
 // The image the build writes: "<iso folder>\Windows.iso".
 std::wstring IsoImagePath(const std::wstring& isoFolder);
+// Where the shipped writer writes the image until its last byte: "<iso folder>\Windows.iso.tmp".
+std::wstring IsoTemporaryImagePath(const std::wstring& isoFolder);
 // <mkisofs><options A or B>"<iso folder>\Windows.iso" "<files>"
 std::wstring MkisofsCommand(const std::wstring& appDir, bool folderSource, const std::wstring& isoFolder,
                             const std::wstring& filesFolder);

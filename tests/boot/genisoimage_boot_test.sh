@@ -31,6 +31,8 @@ printf 'Anders: %s\n' "$BOOT_DEEP_CONTENT" > "$tree/$BOOT_DEEP_FILE"
 genisoimage "${common[@]}" -udf -o "$work/changed.iso" "$tree"
 
 failures=0
+# Where genisoimage puts the boot images, for comparison with the program's own writer.
+/usr/bin/python3 "$here/boot_layout.py" "$work/udf.iso" || failures=$((failures + 1))
 # image        firmware  expected outcome of boot_image.sh
 while read -r image firmware expect; do
   rc=0

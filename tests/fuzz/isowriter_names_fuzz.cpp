@@ -1,6 +1,8 @@
-// The ISO writer's name rules on any names: level-4 identifiers are unique, within their
-// limit, whole UTF-8 and, when asked, without lower-case letters; OSTA compressed Unicode
-// gives back the name it was made from.
+// The ISO writer's name rules on any names: level-4 identifiers are told apart by the
+// directory's order, within their limit, whole UTF-8, free of control characters and, when
+// asked, without lower-case letters; OSTA compressed Unicode gives back the name it was made
+// from.
+#include <algorithm>
 #include <set>
 
 #include "fuzz_input.h"
@@ -17,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (;;) {
     const size_t cut = bytes.find('\n');
     const std::string name(bytes.substr(0, cut));
-    if (!name.empty() && isowriter::DecodeUtf8(name) && names.insert(name).second) {
+    if (!name.empty() && isowriter::DecodeUtf8(name)) {
+      const auto [kept, isNew] = names.insert(name);  // the requests look at the set's copy
       const isowriter::RecordPlan plan = isowriter::PlanRecord(rockRidge, name.size());
-      requests.push_back({name, plan.maxIdentifier});
+      if (isNew) requests.push_back({*kept, plan.maxIdentifier});
     }
     if (cut == std::string_view::npos) break;
     bytes.remove_prefix(cut + 1);
@@ -32,12 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::length_error&) {
     return 0;  // more equal names than numbers fit: the writer reports it
   }
-  std::set<std::string> seen;
+  std::vector<std::string> sorted = ids;
+  std::sort(sorted.begin(), sorted.end(), isowriter::IdentifierLess);
+  for (size_t i = 1; i < sorted.size(); ++i)
+    fuzz::Check(isowriter::IdentifierLess(sorted[i - 1], sorted[i]), "two identifiers are equal in the order");
   for (size_t i = 0; i < ids.size(); ++i) {
-    std::string key = ids[i];
-    while (!key.empty() && key.back() == ' ') key.pop_back();
     fuzz::Check(!ids[i].empty(), "an empty identifier");
-    fuzz::Check(seen.insert(key).second, "two identifiers are equal");
+    for (char c : ids[i]) fuzz::Check(static_cast<unsigned char>(c) >= 0x20, "a control character");
     fuzz::Check(ids[i].size() <= requests[i].maxBytes, "an identifier is longer than its record allows");
     fuzz::Check(isowriter::DecodeUtf8(ids[i]).has_value(), "an identifier is cut inside a character");
     if (upper)

@@ -61,8 +61,10 @@ TEST(Names, LevelFourIdentifiersKeepCaseOrRaiseItAndStayUnique) {
 }
 
 TEST(Names, ManyLongNamesThatCutToTheSameStartAllGetTheirOwnIdentifier) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(std::string(150, 'x') + "ä" + std::to_string(i) + ".cab");
   std::vector<NameRequest> requests;
-  for (int i = 0; i < 300; ++i) requests.push_back({std::string(150, 'x') + "ä" + std::to_string(i) + ".cab", 137});
+  for (const std::string& name : names) requests.push_back({name, 137});
   const std::vector<std::string> ids = LevelFourIdentifiers(requests, true);
   std::set<std::string> unique;
   for (const std::string& id : ids) {
@@ -73,12 +75,34 @@ TEST(Names, ManyLongNamesThatCutToTheSameStartAllGetTheirOwnIdentifier) {
   EXPECT_EQ(unique.size(), ids.size());
 }
 
-TEST(Names, IdentifiersSortAsIfPaddedWithBlanks) {
-  EXPECT_TRUE(IdentifierLess("A", "AB"));
-  EXPECT_TRUE(IdentifierLess("A\x1F", "A"));  // below the padding blank, unlike a plain comparison
-  EXPECT_TRUE(IdentifierLess("A", "A!"));
-  EXPECT_FALSE(IdentifierLess("A", "A "));
-  EXPECT_FALSE(IdentifierLess("A ", "A"));
+TEST(Names, IdentifiersSortByNameThenExtensionEachPaddedWithBlanks) {
+  const struct {
+    const char* less;
+    const char* more;
+  } ordered[] = {
+      {"A", "AB"}, {"A\x1F", "A"}, {"A", "A!"},   // below the padding blank, unlike a plain comparison
+      {"A.TXT", "A-B.TXT"},                      // the names "A" and "A-B" decide, not '.' against '-'
+      {"A.B", "A!.A"}, {"A.TXT", "A.TXT2"}, {"A.B.C", "A.B.D"}, {"AB", "AB.C"},
+  };
+  for (const auto& o : ordered) {
+    EXPECT_TRUE(IdentifierLess(o.less, o.more)) << o.less << " < " << o.more;
+    EXPECT_FALSE(IdentifierLess(o.more, o.less)) << o.more << " > " << o.less;
+  }
+  for (const auto& [a, b] : {std::pair{"A", "A "}, {"A.", "A"}, {"A .X", "A.X "}}) {
+    EXPECT_FALSE(IdentifierLess(a, b)) << a << " = " << b;
+    EXPECT_FALSE(IdentifierLess(b, a)) << b << " = " << a;
+  }
+}
+
+TEST(Names, ControlCharactersBecomeUnderscoresAndEqualKeysAreNumbered) {
+  const std::vector<std::string> ids =
+      LevelFourIdentifiers({{"\x01", 30}, {"a\x1f\x7f.txt", 30}, {"b.", 30}, {"b", 30}, {"c .txt", 30}, {"c.txt", 30}},
+                           false);
+  EXPECT_EQ(ids[0], "_");
+  EXPECT_EQ(ids[1], "a_\x7f.txt");
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    for (std::size_t k = 0; k < i; ++k)
+      EXPECT_TRUE(IdentifierLess(ids[i], ids[k]) || IdentifierLess(ids[k], ids[i])) << ids[i] << " / " << ids[k];
 }
 
 TEST(Names, RecordsWithRockRidgeNeverOutgrowTheirLimit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "isowriter/options.h"
+#include "isowriter/run.h"
 #include "media/media_commands.h"
 
 namespace isowriter {
@@ -65,6 +66,9 @@ TEST(Options, BothOptionStringsOfTheIsoPageAreUnderstood) {
     EXPECT_TRUE(o.boot[1].noEmulation);
     EXPECT_FALSE(o.boot[1].loadSectors);
     EXPECT_EQ(o.output, "C:\\zhf\\ISO\\Windows.iso");
+    // After "Abbrechen" the page removes the file the writer was writing.
+    EXPECT_EQ(Utf8Args(L"p \"" + media::IsoTemporaryImagePath(L"C:\\zhf\\ISO") + L"\"")[0],
+              TemporaryImagePath(o.output));
     EXPECT_EQ(o.source, "C:\\Quelle mit Leerzeichen\\");
   }
 }

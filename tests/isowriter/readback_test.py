@@ -5,21 +5,23 @@
 
 Trees are made at test time: non-ASCII and long names, a path deeper than eight levels and
 longer than 260 characters, empty files and folders, a thousand small files, duplicates,
-names that only differ in case, and (in its own test) a file of 4.5 GiB. Each image is read
-by 7-Zip (UDF and ISO 9660 trees, extracted and compared byte for byte), pycdlib (which
-checks the UDF tags' checksums and CRCs and the boot catalog), xorriso and dumpet (the El
-Torito entries) and udfinfo (UDF revision and label).
+names that only differ in case, and (in tests of their own) a file of 4.5 GiB and names and
+times that stretch the standards. Each image is read by 7-Zip (UDF and ISO 9660 trees,
+extracted and compared byte for byte), pycdlib (which checks the UDF tags' checksums and
+CRCs and the boot catalog), xorriso and dumpet (the El Torito entries), udfinfo (UDF revision
+and label) and isoinfo (the order of directory records).
 """
 import io
 import os
 import random
 import shutil
 import subprocess
-import sys
 import time
 import unittest
 
 import pycdlib
+
+import writer_test_main
 
 WRITER = None
 WORK = None
@@ -220,6 +222,17 @@ class Images(unittest.TestCase):
                     udf_time = udf[path].file_entry.mod_time
                     self.assertEqual((udf_time.year, udf_time.month, udf_time.day, udf_time.hour, udf_time.minute,
                                       udf_time.second), tuple(mtime[:6]), path)
+                # Domain identifiers with both write-protect flags; a volume set identifier that
+                # starts with 16 hex digits of its own (the time in microseconds).
+                for domain in (iso.udf_main_descs.logical_volumes[0].domain_ident, iso.udf_file_set.domain_ident):
+                    self.assertEqual(domain.identifier.rstrip(b'\0'), b'*OSTA UDF Compliant')
+                    self.assertEqual(domain.suffix[:3], b'\x02\x01\x03')
+                volume_set = iso.udf_main_descs.pvds[0].vol_set_ident
+                self.assertEqual(volume_set[0], 8)
+                unique = volume_set[1:17].decode()
+                int(unique, 16)
+                self.assertNotEqual(unique[:8], '00000000')
+                self.assertEqual(volume_set[17:25], b'WinSetup')
                 deep = [p for p in udf if p.endswith('Grüße aus der Tiefe.txt')][0]
                 content = io.BytesIO()
                 iso.get_file_from_iso_fp(content, udf_path='/' + deep)
@@ -251,6 +264,47 @@ class Images(unittest.TestCase):
             self.assertEqual(info['label'], 'WinSetup')
             self.assertEqual(info['integrity'], 'closed')
             self.assertEqual(info['accesstype'], 'readonly')
+
+
+class Standards(unittest.TestCase):
+    """Identifiers and times where a reader holds the image to the standards."""
+
+    def test_control_characters_order_and_a_time_after_9999(self):
+        # tmpfs keeps times past 9999; ext4 stops at 2446.
+        base = '/dev/shm' if os.path.isdir('/dev/shm') else WORK
+        source = os.path.join(base, 'readback-standards-%d' % os.getpid())
+        shutil.rmtree(source, ignore_errors=True)
+        try:
+            write(os.path.join(source, 'boot/etfsboot.com'), b'\xEB' * 2048)
+            for name in ('\x01', 'a.txt', 'a-b.txt', 'a_b.txt', 'zukunft.txt'):
+                write(os.path.join(source, name), name.encode() * 2)
+            future = 253402300800 + 400 * 86400  # February 10000
+            try:
+                os.utime(os.path.join(source, 'zukunft.txt'), (future, future))
+            except OverflowError:
+                self.skipTest('the file system keeps no time past 9999')
+            if os.stat(os.path.join(source, 'zukunft.txt')).st_mtime != future:
+                self.skipTest('the file system keeps no time past 9999')
+            image = os.path.join(WORK, 'standards.iso')
+            result = run([WRITER, '-iso-level', '4', '-r', '-udf', '-b', 'boot/etfsboot.com', '-no-emul-boot',
+                          '-o', image, source])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            # isoinfo lists the root's records in their order on the disc (pycdlib sorts them).
+            listing = run(['isoinfo', '-l', '-i', image]).stdout.split('\n\n')[0]
+            ids = [line.split(']  ', 1)[1].rstrip() for line in listing.splitlines() if ']  ' in line]
+            self.assertEqual([i for i in ids if i not in ('.', '..', 'boot', 'boot.catalog')],
+                             ['_', 'a.txt', 'a-b.txt', 'a_b.txt', 'zukunft.txt'])
+            iso = pycdlib.PyCdlib()
+            iso.open(image)  # refuses a UDF time past 9999
+            udf_time = udf_walk(iso)['zukunft.txt'].file_entry.mod_time
+            self.assertEqual((udf_time.year, udf_time.month, udf_time.day), (9999, 12, 31))
+            rr = {(folder.rstrip('/') + '/' + f).lstrip('/') for folder, _, files in iso.walk(rr_path='/')
+                  for f in files}
+            self.assertIn('\x01', rr)  # Rock Ridge keeps the name as it is
+            iso.close()
+            os.remove(image)
+        finally:
+            shutil.rmtree(source, ignore_errors=True)
 
 
 class LargeFile(unittest.TestCase):
@@ -306,7 +360,4 @@ class LargeFile(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    WRITER = os.path.abspath(sys.argv[1])
-    WORK = os.path.abspath(sys.argv[2])
-    os.makedirs(WORK, exist_ok=True)
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[3:])
+    writer_test_main.main(globals())

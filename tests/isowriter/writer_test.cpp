@@ -27,8 +27,7 @@ class FakeTree : public SourceTree {
  public:
   explicit FakeTree(std::map<std::string, FakeFile>& files, std::map<std::string, int>& opens)
       : files_(files), opens_(opens) {}
-  std::vector<SourceEntry> List(const std::string& folder) override {
-    std::vector<SourceEntry> entries;
+  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
     const std::string prefix = folder.empty() ? "" : folder + "/";
     for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.rfind(prefix, 0) == 0;) {
       const std::string rest = it->first.substr(prefix.size());
@@ -39,10 +38,9 @@ class FakeTree : public SourceTree {
       }
       const FakeFile& file = it->second;
       const std::uint64_t size = file.sizeShown >= 0 ? file.sizeShown : file.content.size();
-      entries.push_back({rest, file.directory, size, 1700000000});
+      take({rest, file.directory, size, 1700000000});
       ++it;
     }
-    return entries;
   }
   std::unique_ptr<SourceFile> Open(const std::string& path) override {
     ++opens_[path];
@@ -80,7 +78,8 @@ class FakeMachine : public Machine {
       machine.now += 0.2;  // writing takes time
       ++machine.writes;
     }
-    void Close() override {}
+    void Commit() override { machine.committed = true; }
+    void Discard() override { machine.removed = true; }
     FakeMachine& machine;
   };
 
@@ -91,10 +90,10 @@ class FakeMachine : public Machine {
     created = true;
     return std::make_unique<Output>(*this);
   }
-  void RemoveImage(const std::string&) override { removed = true; }
   void Out(const std::string& text) override { out += text; }
   void Error(const std::string& text) override { err += text; }
   std::int64_t Now() override { return 1700000000; }
+  std::uint64_t Microseconds() override { return 1700000000123456; }
   double Seconds() override { return now; }
 
   std::map<std::string, FakeFile> files = {
@@ -113,7 +112,7 @@ class FakeMachine : public Machine {
   std::size_t diskBytes = 0;
   double now = 1000;
   int writes = 0;
-  bool created = false, removed = false;
+  bool created = false, removed = false, committed = false;
   std::string out, err;
 };
 
@@ -137,6 +136,7 @@ TEST(Writer, AWholeImageEndsWithZeroAndProgressLinesThatMoveTheBar) {
   FakeMachine machine;
   ASSERT_EQ(RunWriter(kArgs, machine), 0) << machine.err;
   EXPECT_FALSE(machine.removed);
+  EXPECT_TRUE(machine.committed);
   EXPECT_TRUE(machine.err.empty()) << machine.err;
   EXPECT_EQ(machine.image.size() % 2048, 0u);
   int progressLines = 0, last = -1;
@@ -163,6 +163,11 @@ TEST(Writer, OnlyFilesOfEqualSizeAreComparedAndEqualContentIsStoredOnce) {
   EXPECT_EQ(machine.opens["sources/install.wim"], 1) << "a file without a twin of its size is read once";
   EXPECT_EQ(machine.opens["efi/efisys.bin"], 1);
   EXPECT_NE(machine.out.find("6 Dateien, 1 davon doppelt"), std::string::npos) << machine.out;
+
+  FakeMachine withEmpty;  // an empty file is a file of the image too
+  withEmpty.files["sources/leer.txt"] = {""};
+  ASSERT_EQ(RunWriter(kArgs, withEmpty), 0) << withEmpty.err;
+  EXPECT_NE(withEmpty.out.find("7 Dateien, 1 davon doppelt"), std::string::npos) << withEmpty.out;
 
   FakeMachine plain;
   std::vector<std::string> args = kArgs;
@@ -211,6 +216,8 @@ TEST(Writer, FailuresNameTheFileRemoveTheHalfImageAndEndWithOne) {
     EXPECT_NE(machine.err.find(c.says), std::string::npos) << machine.err;
     EXPECT_EQ(machine.err.rfind("Fehler: ", 0), 0u) << machine.err;
     EXPECT_TRUE(machine.removed);
+    EXPECT_FALSE(machine.committed);
+    EXPECT_EQ(machine.out.find("ausgeblendet"), std::string::npos) << "a failure is not preceded by a note";
     for (const std::string& line : Lines(machine.out + machine.err))
       EXPECT_FALSE(exec::PercentFromLine(Wide(line))) << line;
   }

@@ -268,6 +268,17 @@ TEST_F(IsoBuildTest, CancelStopsTheBuildAndLeavesNoHalfImage) {
   EXPECT_EQ(Status(), L"ISO-Erstellung abgebrochen.");
   EXPECT_FALSE(Exists(isoFolder_ + L"\\Windows.iso"));
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 1);
+
+  // The shipped writer writes beside the image until its last byte: ended there, its
+  // temporary file goes and the image of an earlier build stays.
+  WriteFileBytes(isoFolder_ + L"\\Windows.iso", "earlier build");
+  InstallStandin(Tool(L"mkisofs.exe"), std::string("copyfile ") + MEDIFORGE_ISO_IMAGES +
+                                           "bios-uefi.iso|Windows.iso.tmp\nsleep 30000\nexit 0\n");
+  cancelWhen([this] { return ReadFileBytes(isoFolder_ + L"\\Windows.iso.tmp").size() > 400000; });
+  Click(L"btnISO");
+  EXPECT_EQ(Status(), L"ISO-Erstellung abgebrochen.");
+  EXPECT_FALSE(Exists(isoFolder_ + L"\\Windows.iso.tmp"));
+  EXPECT_EQ(ReadFileBytes(isoFolder_ + L"\\Windows.iso"), "earlier build");
 }
 
 TEST_F(IsoBuildTest, QuotationMarksInPathsAreRefusedBeforeAnythingRuns) {
