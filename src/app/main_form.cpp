@@ -343,9 +343,7 @@ namespace {
 bool IsTextField(HWND hwnd) {
   wchar_t name[64] = {};
   if (!hwnd || !GetClassNameW(hwnd, name, static_cast<int>(std::size(name)))) return false;
-  const std::wstring cls = name;
-  return _wcsicmp(name, L"Edit") == 0 || cls.find(L"RichEdit") != std::wstring::npos ||
-         cls.find(L"RICHEDIT") != std::wstring::npos;
+  return _wcsicmp(name, L"Edit") == 0 || _wcsnicmp(name, L"RichEdit", 8) == 0;
 }
 }  // namespace
 

@@ -79,10 +79,10 @@ bool SourcePage::TargetUsable(const std::wstring& target, const std::wstring& is
   return true;
 }
 
-SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target) {
+SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target, const std::wstring& isoFile) {
   // What the copy reads from, and the program itself, must not go with the folder.
   std::vector<std::wstring> keep = {host_.AppDir()};
-  if (isoSource_->Checked()) keep.push_back(platform::UserPath(isoFile_->Text()));
+  if (isoSource_->Checked()) keep.push_back(isoFile);
   if (folderSource_->Checked()) keep.push_back(platform::UserPath(sourceFolder_->Text()));
   if (dvdSource_->Checked() && dvdDrive_->Drive()) keep.push_back(std::wstring(1, dvdDrive_->Drive()) + L":\\");
   if (FolderHoldsAny(target, keep)) {
@@ -115,7 +115,7 @@ void SourcePage::btnStartClick() {
   const std::wstring target = platform::UserPath(targetFolder_->Text());
   const std::wstring isoFile = platform::UserPath(isoFile_->Text());
   if (!TargetUsable(target, isoFile)) return;
-  if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) != Answer::Deleted) return;
+  if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target, isoFile) != Answer::Deleted) return;
   PrepareFiles(target, isoFile);
 }
 
@@ -150,7 +150,7 @@ void SourcePage::UnpackIso(const std::wstring& target, const std::wstring& isoFi
     return;
   }
   // Still there after the deletion (a locked file, say): No unpacks over the files.
-  if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target) == Answer::Refused) return;
+  if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target, isoFile) == Answer::Refused) return;
   if (!platform::DirectoryExists(target)) platform::CreateFolder(target);
   host_.SetStatus(kUnpacking);
   host_.ShowPage(host::MainPage::Log);

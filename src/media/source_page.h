@@ -27,7 +27,7 @@ class SourcePage {
   // Asks whether to delete the installation files already in the target; deletes on Yes
   // unless the folder is one that must never be emptied.
   enum class Answer { Deleted, Declined, Refused };
-  Answer AskAndDeleteTarget(const std::wstring& target);
+  Answer AskAndDeleteTarget(const std::wstring& target, const std::wstring& isoFile);
   host::PageHost& host_;
   ui::RadioButton* dvdSource_ = nullptr;     // RadioButton1
   ui::RadioButton* isoSource_ = nullptr;     // RadioButton2

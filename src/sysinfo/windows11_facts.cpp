@@ -215,8 +215,13 @@ Windows11Facts SystemWindows11Facts::Read() {
     const auto wine = [](auto& reading) {
       if (!reading.value) reading.reason = kWineReason;
     };
-    wine(facts.architecture), wine(facts.processorLongMode), wine(facts.cores), wine(facts.ratedMegahertz);
-    wine(facts.instructions), wine(facts.installedMemoryKb), wine(facts.systemDrive);
+    wine(facts.architecture);
+    wine(facts.processorLongMode);
+    wine(facts.cores);
+    wine(facts.ratedMegahertz);
+    wine(facts.instructions);
+    wine(facts.installedMemoryKb);
+    wine(facts.systemDrive);
   }
   return facts;
 }
