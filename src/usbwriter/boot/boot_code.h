@@ -1,0 +1,24 @@
+#pragma once
+// The stick's BIOS boot code, assembled from boot/*.asm at build time.
+//
+// The master boot record's code starts the active partition. The FAT32 volume's boot code
+// reads the file system's facts from the boot sector's BIOS parameter block at run time
+// (hidden sectors, sectors per cluster, reserved sectors, FAT size, root cluster), so the
+// same bytes serve every stick size; the writer fills the parameter block around them.
+#include <cstdint>
+#include <span>
+
+namespace usbwriter::boot {
+
+// Bytes 0..439 of the master boot record (signature, table and 55 AA follow).
+std::span<const std::uint8_t, 440> MbrCode();
+
+// Bytes 90..509 of the FAT32 volume's boot sector, after the parameter block; bytes 0..2
+// of the sector are EB 58 90 (a jump to byte 90), bytes 510..511 are 55 AA.
+std::span<const std::uint8_t, 420> Fat32BootSectorCode();
+
+// The whole of the volume's reserved sector 2 (ending in 55 AA), which the boot sector's
+// code loads and continues in. Its backup copy goes to sector 8.
+std::span<const std::uint8_t, 512> Fat32SecondSector();
+
+}  // namespace usbwriter::boot
