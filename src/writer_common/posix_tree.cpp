@@ -40,6 +40,18 @@ class PosixFile : public SourceFile {
       if (errno != EINTR) throw WriterError(path_, PosixReason("Die Datei kann nicht gelesen werden", errno));
     }
   }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+    auto* into = static_cast<std::uint8_t*>(buffer);
+    while (size > 0) {
+      const ssize_t got = ::pread(fd_, into, size, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      into += got;
+      offset += static_cast<std::uint64_t>(got);
+      size -= static_cast<std::size_t>(got);
+    }
+    return true;
+  }
 
  private:
   int fd_;
@@ -145,6 +157,14 @@ class PosixTree : public SourceTree {
 };
 
 }  // namespace
+
+std::unique_ptr<SourceFile> OpenPosixFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw WriterError(path, PosixReason("Die Datei kann nicht geöffnet werden", errno));
+  struct stat info {};
+  ::fstat(fd, &info);
+  return std::make_unique<PosixFile>(fd, path, info.st_size);
+}
 
 std::unique_ptr<SourceTree> OpenPosixTree(const std::string& root, std::vector<PosixExclusion> exclusions,
                                           std::function<void(const std::string&)> note) {

@@ -34,6 +34,9 @@ struct PosixExclusion {
 std::unique_ptr<SourceTree> OpenPosixTree(const std::string& root, std::vector<PosixExclusion> exclusions,
                                           std::function<void(const std::string&)> note);
 
+// A single file outside the source folder (a temporary file), read as a source file is.
+std::unique_ptr<SourceFile> OpenPosixFile(const std::string& path);
+
 // "<what> (<strerror(error)>)."
 std::string PosixReason(const char* what, int error);
 

@@ -32,6 +32,9 @@ class SourceFile {
   virtual ~SourceFile() = default;
   // Up to `size` bytes; 0 at the end. Throws WriterError on a read failure.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+  // Exactly `size` bytes from `offset` (the stick writer's WIM split reads its source out of
+  // order); false when they cannot all be read (or the file cannot be read so).
+  virtual bool ReadAt(std::uint64_t /*offset*/, void* /*buffer*/, std::size_t /*size*/) { return false; }
 };
 
 // Paths handed in are relative to the source folder, '/'-separated, "" for the folder itself.

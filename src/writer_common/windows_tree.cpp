@@ -19,6 +19,21 @@ class WindowsFile : public SourceFile {
       throw WriterError(path_, SystemReason("Die Datei kann nicht gelesen werden", GetLastError()));
     return got;
   }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+    auto* into = static_cast<std::uint8_t*>(buffer);
+    while (size > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD got = 0;
+      const DWORD ask = static_cast<DWORD>(size > 0x40000000 ? 0x40000000 : size);
+      if (!ReadFile(handle_, into, ask, &got, &at) || got == 0) return false;
+      into += got;
+      offset += got;
+      size -= got;
+    }
+    return true;
+  }
 
  private:
   HANDLE handle_;
