@@ -51,13 +51,14 @@ class Safety(unittest.TestCase):
         with open(os.path.join(self.source, 'sources', 'groß.bin'), 'wb') as f:
             for _ in range(3 * 64):
                 f.write(os.urandom(16 * MIB))
-        writer = subprocess.Popen([WRITER, self.source, image], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        writer = subprocess.Popen([WRITER, self.source, image], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=stick_tools.ENV)
         for line in writer.stdout:
             if '% done' in line:
                 break
         writer.send_signal(signal.SIGKILL)
         writer.wait()
+        writer.stdout.close()
         self.assertEqual(writer.returncode, -signal.SIGKILL, 'stopped while writing')
         self.assertEqual(stick_tools.read_at(image, 0, MIB), b'\0' * MIB, 'no table, no GPT, no boot code')
         self.assertEqual(stick_tools.read_at(image, 8 * GIB - MIB, MIB), b'\0' * MIB)
@@ -127,12 +128,14 @@ class Safety(unittest.TestCase):
                     f.write(b'%d' % i)
         image = os.path.join(self.folder, 'stick.img')
         start = time.monotonic()
-        writer = subprocess.Popen([WRITER, '--verify', '--size', str(4 * GIB), self.source, image],
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=stick_tools.ENV)
-        _, status, usage = os.wait4(writer.pid, 0)
-        output = writer.stdout.read().decode() + writer.stderr.read().decode()
-        writer.returncode = os.waitstatus_to_exitcode(status)
-        self.assertEqual(writer.returncode, 0, output)
+        log = os.path.join(self.folder, 'log.txt')
+        with open(log, 'wb') as out:
+            writer = subprocess.Popen([WRITER, '--verify', '--size', str(4 * GIB), self.source, image], stdout=out,
+                                      stderr=subprocess.STDOUT, env=stick_tools.ENV)
+            _, status, usage = os.wait4(writer.pid, 0)
+            writer.returncode = os.waitstatus_to_exitcode(status)
+        with open(log) as f:
+            self.assertEqual(writer.returncode, 0, f.read())
         peak = usage.ru_maxrss * 1024
         print('\n100,000 files: %.1f s, peak memory %.1f MB' % (time.monotonic() - start, peak / 1e6))
         self.assertLess(peak, 64e6)
@@ -140,7 +143,7 @@ class Safety(unittest.TestCase):
         stick_tools.extract_partition(image, MIB, 4 * GIB - MIB, part)
         fsck = run(['fsck.fat', '-n', part])
         self.assertEqual(fsck.returncode, 0, fsck.stdout)
-        self.assertIn('100106 files', fsck.stdout.replace(',', ''))
+        self.assertIn('100107 files', fsck.stdout.replace(',', ''))  # and 6 of the small tree, and the root
 
 
 if __name__ == '__main__':
