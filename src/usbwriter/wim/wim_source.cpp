@@ -105,6 +105,11 @@ std::optional<WimSource> ReadWimSource(const ReadAt& read, std::uint64_t fileSiz
             std::to_string(images) + ".";
     return std::nullopt;
   }
+  if (header.bootIndex > images) {
+    error = "Die WIM-Datei nennt Abbild " + std::to_string(header.bootIndex) + " als Startabbild, enthält aber nur " +
+            std::to_string(images) + ".";
+    return std::nullopt;
+  }
   return source;
 }
 

@@ -29,13 +29,11 @@ std::vector<TableEntry> WriteOrder(const std::vector<TableEntry>& entries) {
 
 namespace {
 
-std::optional<std::size_t> FindBootEntry(const Header& header, const std::vector<TableEntry>& order) {
-  if (header.bootIndex == 0 && header.bootMetadata.storedSize == 0) return std::nullopt;
-  for (std::size_t i = 0; i < order.size() && IsMetadata(order[i]); ++i)
-    if (order[i].resource.offset == header.bootMetadata.offset && header.bootMetadata.storedSize != 0) return i;
-  // No resource at the boot reference's place: the boot index numbers the images.
-  if (header.bootIndex >= 1 && header.bootIndex <= header.imageCount) return header.bootIndex - 1;
-  return std::nullopt;
+// The boot index numbers the images, which are the first entries; the header's boot
+// reference is a copy of that image's metadata resource header.
+std::optional<std::size_t> FindBootEntry(const Header& header) {
+  if (header.bootIndex == 0) return std::nullopt;
+  return header.bootIndex - 1;
 }
 
 }  // namespace
@@ -91,7 +89,7 @@ std::optional<SplitPlan> PlanSplit(const ReadAt& read, std::uint64_t fileSize, s
   detail->guid = guid;
   detail->entries = WriteOrder(source->entries);
   source->entries = {};
-  detail->bootEntry = FindBootEntry(detail->source, detail->entries);
+  detail->bootEntry = FindBootEntry(detail->source);
 
   const std::uint64_t xmlBytes = detail->source.xmlData.storedSize;
   const auto& entries = detail->entries;

@@ -48,7 +48,7 @@ class Checker {
     source_header_ = source->header;
     for (std::size_t i = 0; i < parts_.size(); ++i)
       if (!CheckPart(i)) return false;
-    return CheckImages(*source) && CheckResources(source->entries);
+    return CheckImages(*source) && CheckBoot() && CheckResources(source->entries);
   }
 
  private:
@@ -92,7 +92,6 @@ class Checker {
         xml.flags != source.xmlData.flags ||
         !Equal(parts_[index], xml.offset, source_, source.xmlData.offset, xml.storedSize))
       return Fail(name + ": die Beschreibung (XML) weicht von der Quelle ab.");
-    if (!CheckBoot(index, header)) return false;
 
     std::vector<TableEntry> entries;
     if (!ReadTableEntries(parts_[index], header.offsetTable.offset, header.offsetTable.storedSize / kTableEntryBytes,
@@ -105,17 +104,20 @@ class Checker {
         return Fail(name + ": Metadaten eines Abbilds liegen nicht im ersten Teil.");
       set_.push_back({e, index});
     }
+    if (index == 0) first_header_ = header;
     return true;
   }
 
-  bool CheckBoot(std::size_t index, const Header& header) {
-    const Header& source = source_header_;
-    if (index != 0) return true;
-    const ResourceHeader& boot = header.bootMetadata;
-    const ResourceHeader& sourceBoot = source.bootMetadata;
-    if (header.bootIndex != source.bootIndex || boot.storedSize != sourceBoot.storedSize ||
-        boot.originalSize != sourceBoot.originalSize ||
-        (boot.storedSize != 0 && !Equal(parts_[0], boot.offset, source_, sourceBoot.offset, boot.storedSize)))
+  // The boot index names the same image as in the source, and part 1's boot reference is
+  // that image's metadata as part 1's table lists it.
+  bool CheckBoot() {
+    const Header& header = first_header_;
+    ResourceHeader expected;
+    std::uint32_t images = 0;
+    for (const Placed& p : set_)
+      if (p.part == 0 && (p.entry.resource.flags & resource_flag::kMetadata) != 0 && ++images == header.bootIndex)
+        expected = p.entry.resource;
+    if (header.bootIndex != source_header_.bootIndex || header.bootMetadata != expected)
       return Fail(PartText(0) + ": das Startabbild weicht von dem der Quelle ab.");
     return true;
   }
@@ -164,6 +166,7 @@ class Checker {
   std::string& error_;
   std::vector<std::uint8_t> a_, b_;
   Header source_header_;
+  Header first_header_;
   std::array<std::uint8_t, 16> guid_{};
   std::vector<Placed> set_;
 };

@@ -61,6 +61,8 @@ TEST(WimSource, DamagedFilesAreRefusedWithAReason) {
        [](auto& b) { SetEntry(b, 0, [](TableEntry& e) { e.resource.storedSize = kMaxStoredSize; }); }, "Ressource 1"},
       {"more images than metadata", [](auto& b) { SetHeader(b, [](Header& h) { h.imageCount = 3; }); },
        "nennt 3 Abbilder, enthält aber 2"},
+      {"a boot image beyond the images", [](auto& b) { SetHeader(b, [](Header& h) { h.bootIndex = 3; }); },
+       "Abbild 3 als Startabbild, enthält aber nur 2"},
       {"already a part", [](auto& b) {
          SetHeader(b, [](Header& h) { h.flags |= header_flag::kSpanned; h.partNumber = 2; h.totalParts = 3; });
        }, "Teil 2 von 3"},
