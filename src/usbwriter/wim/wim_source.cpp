@@ -79,13 +79,14 @@ std::optional<WimSource> ReadWimSource(const ReadAt& read, std::uint64_t fileSiz
             " von " + std::to_string(header.totalParts) + ").";
     return std::nullopt;
   }
-  std::vector<TableEntry> all;
-  if (!ReadTableEntries(read, header.offsetTable.offset, header.offsetTable.storedSize / kTableEntryBytes, all)) {
+  std::vector<TableEntry>& entries = source.entries;
+  if (!ReadTableEntries(read, header.offsetTable.offset, header.offsetTable.storedSize / kTableEntryBytes, entries)) {
     error = "Die Ressourcentabelle der WIM-Datei lässt sich nicht lesen.";
     return std::nullopt;
   }
-  for (const TableEntry& e : all)
-    if ((e.resource.flags & resource_flag::kFree) == 0) source.entries.push_back(e);
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const TableEntry& e) { return (e.resource.flags & resource_flag::kFree) != 0; }),
+                entries.end());
   if (IsSolid(header, source.entries)) {
     source.kind = WimKind::Solid;
     return source;

@@ -1,6 +1,7 @@
 // Planning a split: which resources go into which part, and each part's size.
 #include <algorithm>
-#include <numeric>
+#include <iterator>
+#include <tuple>
 
 #include "usbwriter/wim/wim_source.h"
 #include "usbwriter/wim/wim_split.h"
@@ -15,16 +16,17 @@ bool IsMetadata(const TableEntry& e) { return (e.resource.flags & resource_flag:
 
 }  // namespace
 
-std::vector<TableEntry> WriteOrder(const std::vector<TableEntry>& entries) {
-  std::vector<TableEntry> order;
-  order.reserve(entries.size());
-  std::copy_if(entries.begin(), entries.end(), std::back_inserter(order), IsMetadata);
-  const std::size_t metadata = order.size();
-  std::copy_if(entries.begin(), entries.end(), std::back_inserter(order),
-               [](const TableEntry& e) { return !IsMetadata(e); });
-  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(metadata), order.end(),
-                   [](const TableEntry& a, const TableEntry& b) { return a.resource.offset < b.resource.offset; });
-  return order;
+std::vector<TableEntry> WriteOrder(std::vector<TableEntry> entries) {
+  // In place, without the temporary copy a stable sort would take: a big table stays one table.
+  std::vector<TableEntry> metadata;
+  std::copy_if(entries.begin(), entries.end(), std::back_inserter(metadata), IsMetadata);
+  entries.erase(std::remove_if(entries.begin(), entries.end(), IsMetadata), entries.end());
+  std::sort(entries.begin(), entries.end(), [](const TableEntry& a, const TableEntry& b) {
+    return std::tie(a.resource.offset, a.resource.storedSize, a.resource.flags, a.hash, a.referenceCount) <
+           std::tie(b.resource.offset, b.resource.storedSize, b.resource.flags, b.hash, b.referenceCount);
+  });
+  entries.insert(entries.begin(), metadata.begin(), metadata.end());
+  return entries;
 }
 
 namespace {
@@ -87,8 +89,7 @@ std::optional<SplitPlan> PlanSplit(const ReadAt& read, std::uint64_t fileSize, s
   auto detail = std::make_shared<SplitPlan::Detail>();
   detail->source = source->header;
   detail->guid = guid;
-  detail->entries = WriteOrder(source->entries);
-  source->entries = {};
+  detail->entries = WriteOrder(std::move(source->entries));
   detail->bootEntry = FindBootEntry(detail->source);
 
   const std::uint64_t xmlBytes = detail->source.xmlData.storedSize;
