@@ -14,6 +14,13 @@ constexpr std::size_t kMaxParts = 0xFFFF;  // the header counts parts in 16 bits
 
 bool IsMetadata(const TableEntry& e) { return (e.resource.flags & resource_flag::kMetadata) != 0; }
 
+// The boot index numbers the images, which are the first entries; the header's boot
+// reference is a copy of that image's metadata resource header.
+std::optional<std::size_t> FindBootEntry(const Header& header) {
+  if (header.bootIndex == 0) return std::nullopt;
+  return header.bootIndex - 1;
+}
+
 }  // namespace
 
 std::vector<TableEntry> WriteOrder(std::vector<TableEntry> entries) {
@@ -28,17 +35,6 @@ std::vector<TableEntry> WriteOrder(std::vector<TableEntry> entries) {
   entries.insert(entries.begin(), metadata.begin(), metadata.end());
   return entries;
 }
-
-namespace {
-
-// The boot index numbers the images, which are the first entries; the header's boot
-// reference is a copy of that image's metadata resource header.
-std::optional<std::size_t> FindBootEntry(const Header& header) {
-  if (header.bootIndex == 0) return std::nullopt;
-  return header.bootIndex - 1;
-}
-
-}  // namespace
 
 std::string PartFileName(std::string_view stem, std::size_t index) {
   return std::string(stem) + (index == 0 ? std::string() : std::to_string(index + 1)) + ".swm";

@@ -15,7 +15,7 @@ constexpr std::size_t kCompareBytes = 1 << 20;
 
 struct Placed {
   TableEntry entry;
-  std::size_t part = 0;  // 0-based; the source is given as part 0
+  std::size_t part = 0;  // 0-based
 };
 
 auto Key(const TableEntry& e) {
