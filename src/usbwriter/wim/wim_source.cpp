@@ -15,6 +15,7 @@ bool IsSolid(const Header& header, const std::vector<TableEntry>& entries) {
 }  // namespace
 
 bool InsideFile(const ResourceHeader& resource, std::uint64_t fileSize) {
+  if (resource.storedSize == 0) return true;  // an empty resource has no bytes to lie anywhere
   return resource.offset >= kHeaderBytes && resource.offset <= fileSize &&
          resource.storedSize <= fileSize - resource.offset;
 }

@@ -110,15 +110,30 @@ TEST(WimSource, SolidFilesAreToldApartAndNotSplit) {
   }
 }
 
-TEST(WimSource, FreeEntriesAreLeftOut) {
-  wimtest::Built b = Good();
-  SetEntry(b, 3, [](TableEntry& e) { e.resource = {99999, resource_flag::kFree, 1ull << 50, 0}; });
-  std::string error;
-  const auto plan = PlanSplit(wimtest::ReaderOf(b.file), b.file.size(), 1 << 20, "install", wimtest::TestGuid(), error);
-  ASSERT_TRUE(plan) << error;
-  const auto parts = wimtest::WriteAll(*plan, b.file);
-  ASSERT_EQ(1u, parts.size());
-  EXPECT_EQ(3u, wimtest::TableOf(parts[0]).size());
+TEST(WimSource, FreeEntriesAreLeftOutAndEmptyResourcesKept) {
+  struct Case {
+    const char* name;
+    ResourceHeader resource;
+    std::size_t entries;  // in the written part
+  };
+  const Case cases[] = {
+      {"a free entry", {99999, resource_flag::kFree, 1ull << 50, 0}, 3},
+      {"an empty resource at offset 0", {0, 0, 0, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wimtest::Built b = Good();
+    SetEntry(b, 3, [&](TableEntry& e) { e.resource = c.resource; });
+    std::string error;
+    const auto plan =
+        PlanSplit(wimtest::ReaderOf(b.file), b.file.size(), 1 << 20, "install", wimtest::TestGuid(), error);
+    ASSERT_TRUE(plan) << error;
+    const auto parts = wimtest::WriteAll(*plan, b.file);
+    ASSERT_EQ(1u, parts.size());
+    EXPECT_EQ(c.entries, wimtest::TableOf(parts[0]).size());
+    std::vector<ReadAt> readers{wimtest::ReaderOf(parts[0])};
+    EXPECT_TRUE(VerifySplitSet(readers, {parts[0].size()}, wimtest::ReaderOf(b.file), b.file.size(), error)) << error;
+  }
 }
 
 }  // namespace
