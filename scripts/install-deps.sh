@@ -36,7 +36,7 @@ have_cmd mformat  || need+=(mtools)
 have_cmd genisoimage || need+=(genisoimage)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
-have_cmd wimlib-imagex || need+=(wimtools)  # WIM files made at test time for the edition reader and the stick writer
+have_cmd wimlib-imagex || need+=(wimtools)  # WIM files made at test time for the edition reader, the split and the stick writer
 # Independent checks of the stick writer's images: the file system, the partition tables.
 have_cmd fsck.fat || [ -x /usr/sbin/fsck.fat ] || need+=(dosfstools)
 have_cmd sfdisk   || [ -x /usr/sbin/sfdisk ] || need+=(fdisk)

@@ -15,6 +15,7 @@ bool IsSolid(const Header& header, const std::vector<TableEntry>& entries) {
 }  // namespace
 
 bool InsideFile(const ResourceHeader& resource, std::uint64_t fileSize) {
+  if (resource.storedSize == 0) return true;  // an empty resource has no bytes to lie anywhere
   return resource.offset >= kHeaderBytes && resource.offset <= fileSize &&
          resource.storedSize <= fileSize - resource.offset;
 }
@@ -79,13 +80,14 @@ std::optional<WimSource> ReadWimSource(const ReadAt& read, std::uint64_t fileSiz
             " von " + std::to_string(header.totalParts) + ").";
     return std::nullopt;
   }
-  std::vector<TableEntry> all;
-  if (!ReadTableEntries(read, header.offsetTable.offset, header.offsetTable.storedSize / kTableEntryBytes, all)) {
+  std::vector<TableEntry>& entries = source.entries;
+  if (!ReadTableEntries(read, header.offsetTable.offset, header.offsetTable.storedSize / kTableEntryBytes, entries)) {
     error = "Die Ressourcentabelle der WIM-Datei lässt sich nicht lesen.";
     return std::nullopt;
   }
-  for (const TableEntry& e : all)
-    if ((e.resource.flags & resource_flag::kFree) == 0) source.entries.push_back(e);
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const TableEntry& e) { return (e.resource.flags & resource_flag::kFree) != 0; }),
+                entries.end());
   if (IsSolid(header, source.entries)) {
     source.kind = WimKind::Solid;
     return source;
@@ -102,6 +104,11 @@ std::optional<WimSource> ReadWimSource(const ReadAt& read, std::uint64_t fileSiz
   }
   if (images != header.imageCount) {
     error = "Die WIM-Datei nennt " + std::to_string(header.imageCount) + " Abbilder, enthält aber " +
+            std::to_string(images) + ".";
+    return std::nullopt;
+  }
+  if (header.bootIndex > images) {
+    error = "Die WIM-Datei nennt Abbild " + std::to_string(header.bootIndex) + " als Startabbild, enthält aber nur " +
             std::to_string(images) + ".";
     return std::nullopt;
   }

@@ -39,7 +39,8 @@ bool ReadHeader(const ReadAt& read, std::uint64_t fileSize, Header& header, std:
 // Reads and parses `count` table entries starting at `offset`, in bounded chunks.
 bool ReadTableEntries(const ReadAt& read, std::uint64_t offset, std::uint64_t count, std::vector<TableEntry>& entries);
 
-// True when a resource lies inside a file of `fileSize` bytes, after its header.
+// True when a resource lies inside a file of `fileSize` bytes, after its header (an empty
+// one anywhere).
 bool InsideFile(const ResourceHeader& resource, std::uint64_t fileSize);
 
 }  // namespace usbwriter::wim

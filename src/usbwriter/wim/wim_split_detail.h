@@ -34,7 +34,7 @@ inline std::uint64_t PartBytes(std::uint64_t resourceBytes, std::size_t entryCou
 
 // The source's resources as a split writes them: every image's metadata first in the table's
 // order, then the rest by their offset in the source, so the parts read the source front to back.
-std::vector<TableEntry> WriteOrder(const std::vector<TableEntry>& entries);
+std::vector<TableEntry> WriteOrder(std::vector<TableEntry> entries);
 
 // "install.swm" for the first part, "install2.swm", "install3.swm", ... for the others.
 std::string PartFileName(std::string_view stem, std::size_t index);

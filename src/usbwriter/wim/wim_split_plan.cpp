@@ -1,6 +1,7 @@
 // Planning a split: which resources go into which part, and each part's size.
 #include <algorithm>
-#include <numeric>
+#include <iterator>
+#include <tuple>
 
 #include "usbwriter/wim/wim_source.h"
 #include "usbwriter/wim/wim_split.h"
@@ -13,32 +14,27 @@ constexpr std::size_t kMaxParts = 0xFFFF;  // the header counts parts in 16 bits
 
 bool IsMetadata(const TableEntry& e) { return (e.resource.flags & resource_flag::kMetadata) != 0; }
 
-}  // namespace
-
-std::vector<TableEntry> WriteOrder(const std::vector<TableEntry>& entries) {
-  std::vector<TableEntry> order;
-  order.reserve(entries.size());
-  std::copy_if(entries.begin(), entries.end(), std::back_inserter(order), IsMetadata);
-  const std::size_t metadata = order.size();
-  std::copy_if(entries.begin(), entries.end(), std::back_inserter(order),
-               [](const TableEntry& e) { return !IsMetadata(e); });
-  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(metadata), order.end(),
-                   [](const TableEntry& a, const TableEntry& b) { return a.resource.offset < b.resource.offset; });
-  return order;
-}
-
-namespace {
-
-std::optional<std::size_t> FindBootEntry(const Header& header, const std::vector<TableEntry>& order) {
-  if (header.bootIndex == 0 && header.bootMetadata.storedSize == 0) return std::nullopt;
-  for (std::size_t i = 0; i < order.size() && IsMetadata(order[i]); ++i)
-    if (order[i].resource.offset == header.bootMetadata.offset && header.bootMetadata.storedSize != 0) return i;
-  // No resource at the boot reference's place: the boot index numbers the images.
-  if (header.bootIndex >= 1 && header.bootIndex <= header.imageCount) return header.bootIndex - 1;
-  return std::nullopt;
+// The boot index numbers the images, which are the first entries; the header's boot
+// reference is a copy of that image's metadata resource header.
+std::optional<std::size_t> FindBootEntry(const Header& header) {
+  if (header.bootIndex == 0) return std::nullopt;
+  return header.bootIndex - 1;
 }
 
 }  // namespace
+
+std::vector<TableEntry> WriteOrder(std::vector<TableEntry> entries) {
+  // In place, without the temporary copy a stable sort would take: a big table stays one table.
+  std::vector<TableEntry> metadata;
+  std::copy_if(entries.begin(), entries.end(), std::back_inserter(metadata), IsMetadata);
+  entries.erase(std::remove_if(entries.begin(), entries.end(), IsMetadata), entries.end());
+  std::sort(entries.begin(), entries.end(), [](const TableEntry& a, const TableEntry& b) {
+    return std::tie(a.resource.offset, a.resource.storedSize, a.resource.flags, a.hash, a.referenceCount) <
+           std::tie(b.resource.offset, b.resource.storedSize, b.resource.flags, b.hash, b.referenceCount);
+  });
+  entries.insert(entries.begin(), metadata.begin(), metadata.end());
+  return entries;
+}
 
 std::string PartFileName(std::string_view stem, std::size_t index) {
   return std::string(stem) + (index == 0 ? std::string() : std::to_string(index + 1)) + ".swm";
@@ -89,9 +85,8 @@ std::optional<SplitPlan> PlanSplit(const ReadAt& read, std::uint64_t fileSize, s
   auto detail = std::make_shared<SplitPlan::Detail>();
   detail->source = source->header;
   detail->guid = guid;
-  detail->entries = WriteOrder(source->entries);
-  source->entries = {};
-  detail->bootEntry = FindBootEntry(detail->source, detail->entries);
+  detail->entries = WriteOrder(std::move(source->entries));
+  detail->bootEntry = FindBootEntry(detail->source);
 
   const std::uint64_t xmlBytes = detail->source.xmlData.storedSize;
   const auto& entries = detail->entries;

@@ -15,7 +15,7 @@ constexpr std::size_t kCompareBytes = 1 << 20;
 
 struct Placed {
   TableEntry entry;
-  std::size_t part = 0;  // 0-based; the source is given as part 0
+  std::size_t part = 0;  // 0-based
 };
 
 auto Key(const TableEntry& e) {
@@ -41,14 +41,15 @@ class Checker {
 
   bool Run(std::uint64_t sourceSize) {
     std::string reason;
-    const std::optional<WimSource> source = ReadWimSource(source_, sourceSize, reason);
+    std::optional<WimSource> source = ReadWimSource(source_, sourceSize, reason);
     if (!source) return Fail("Die Quelle: " + reason);
     if (source->kind == WimKind::Solid) return Fail("Die Quelle ist solide komprimiert und kein Ausgang einer Teilung.");
     if (parts_.empty() || parts_.size() != sizes_.size()) return Fail("Die geteilte WIM-Datei hat keine Teile.");
     source_header_ = source->header;
+    set_.reserve(source->entries.size());
     for (std::size_t i = 0; i < parts_.size(); ++i)
       if (!CheckPart(i)) return false;
-    return CheckImages(*source) && CheckResources(source->entries);
+    return CheckImages(*source) && CheckBoot() && CheckResources(WriteOrder(std::move(source->entries)));
   }
 
  private:
@@ -92,7 +93,6 @@ class Checker {
         xml.flags != source.xmlData.flags ||
         !Equal(parts_[index], xml.offset, source_, source.xmlData.offset, xml.storedSize))
       return Fail(name + ": die Beschreibung (XML) weicht von der Quelle ab.");
-    if (!CheckBoot(index, header)) return false;
 
     std::vector<TableEntry> entries;
     if (!ReadTableEntries(parts_[index], header.offsetTable.offset, header.offsetTable.storedSize / kTableEntryBytes,
@@ -105,17 +105,20 @@ class Checker {
         return Fail(name + ": Metadaten eines Abbilds liegen nicht im ersten Teil.");
       set_.push_back({e, index});
     }
+    if (index == 0) first_header_ = header;
     return true;
   }
 
-  bool CheckBoot(std::size_t index, const Header& header) {
-    const Header& source = source_header_;
-    if (index != 0) return true;
-    const ResourceHeader& boot = header.bootMetadata;
-    const ResourceHeader& sourceBoot = source.bootMetadata;
-    if (header.bootIndex != source.bootIndex || boot.storedSize != sourceBoot.storedSize ||
-        boot.originalSize != sourceBoot.originalSize ||
-        (boot.storedSize != 0 && !Equal(parts_[0], boot.offset, source_, sourceBoot.offset, boot.storedSize)))
+  // The boot index names the same image as in the source, and part 1's boot reference is
+  // that image's metadata as part 1's table lists it.
+  bool CheckBoot() {
+    const Header& header = first_header_;
+    ResourceHeader expected;
+    std::uint32_t images = 0;
+    for (const Placed& p : set_)
+      if (p.part == 0 && (p.entry.resource.flags & resource_flag::kMetadata) != 0 && ++images == header.bootIndex)
+        expected = p.entry.resource;
+    if (header.bootIndex != source_header_.bootIndex || header.bootMetadata != expected)
       return Fail(PartText(0) + ": das Startabbild weicht von dem der Quelle ab.");
     return true;
   }
@@ -136,26 +139,38 @@ class Checker {
     return true;
   }
 
-  bool CheckResources(const std::vector<TableEntry>& sourceEntries) {
-    std::vector<TableEntry> source = WriteOrder(sourceEntries);
-    auto byKey = [](const auto& a, const auto& b) { return Key(a) < Key(b); };
-    std::stable_sort(source.begin(), source.end(), byKey);
-    std::stable_sort(set_.begin(), set_.end(), [&](const Placed& a, const Placed& b) { return byKey(a.entry, b.entry); });
-    std::size_t s = 0, t = 0;
-    while (s < source.size() || t < set_.size()) {
-      if (t == set_.size() || (s < source.size() && byKey(source[s], set_[t].entry)))
-        return Fail("Der geteilten WIM-Datei fehlt die " + HashText(source[s]) + " der Quelle.");
-      if (s == source.size() || byKey(set_[t].entry, source[s]))
-        return Fail(PartText(set_[t].part) + ": die " + HashText(set_[t].entry) +
+  // `source` in the order the split writes. Both sides are walked sorted by resource, equal
+  // resources in their written order, through index lists (no sorted copies of the tables).
+  bool CheckResources(std::vector<TableEntry> source) {
+    const std::vector<std::uint32_t> s = SortedOrder(source, [](const TableEntry& e) -> const TableEntry& { return e; });
+    const std::vector<std::uint32_t> t = SortedOrder(set_, [](const Placed& p) -> const TableEntry& { return p.entry; });
+    auto less = [](const TableEntry& a, const TableEntry& b) { return Key(a) < Key(b); };
+    std::size_t i = 0, k = 0;
+    while (i < s.size() || k < t.size()) {
+      const TableEntry* want = i < s.size() ? &source[s[i]] : nullptr;
+      const Placed* have = k < t.size() ? &set_[t[k]] : nullptr;
+      if (!have || (want && less(*want, have->entry)))
+        return Fail("Der geteilten WIM-Datei fehlt die " + HashText(*want) + " der Quelle.");
+      if (!want || less(have->entry, *want))
+        return Fail(PartText(have->part) + ": die " + HashText(have->entry) +
                     " gibt es in der Quelle nicht (oder nicht so oft).");
-      const ResourceHeader& here = set_[t].entry.resource;
-      if (!Equal(parts_[set_[t].part], here.offset, source_, source[s].resource.offset, here.storedSize))
-        return Fail(PartText(set_[t].part) + ": die Bytes der " + HashText(set_[t].entry) +
-                    " weichen von der Quelle ab.");
-      ++s;
-      ++t;
+      const ResourceHeader& here = have->entry.resource;
+      if (!Equal(parts_[have->part], here.offset, source_, want->resource.offset, here.storedSize))
+        return Fail(PartText(have->part) + ": die Bytes der " + HashText(have->entry) + " weichen von der Quelle ab.");
+      ++i;
+      ++k;
     }
     return true;
+  }
+
+  template <typename T, typename Entry>
+  static std::vector<std::uint32_t> SortedOrder(const std::vector<T>& items, Entry entry) {
+    std::vector<std::uint32_t> order(items.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::make_tuple(Key(entry(items[a])), a) < std::make_tuple(Key(entry(items[b])), b);
+    });
+    return order;
   }
 
   const std::vector<ReadAt>& parts_;
@@ -164,6 +179,7 @@ class Checker {
   std::string& error_;
   std::vector<std::uint8_t> a_, b_;
   Header source_header_;
+  Header first_header_;
   std::array<std::uint8_t, 16> guid_{};
   std::vector<Placed> set_;
 };
