@@ -1,0 +1,226 @@
+"""Boots stick images in QEMU: SeaBIOS through our MBR and FAT32 boot code into a stand-in
+BOOTMGR that sums all of its bytes as loaded, OVMF into a stand-in bootx64.efi; and the boot
+code's messages where it must stop.
+
+  boot_test.py --boot-code DIR [--writer USBWRITER] WORK
+
+DIR holds mbr.bin and fat32_boot.bin, the assembled boot code, for the images made here
+without the writer. Images the writer makes come from USBWRITER; without it (before the
+writer makes images) they are made here too."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import own_images
+import qemu_boot
+import standins
+
+GiB = 1 << 30
+LARGEST_BOOTMGR = 0x9F000 - 0x20000  # from 2000:0000 up to 9F000h
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--boot-code', required=True)
+    parser.add_argument('--writer')
+    parser.add_argument('work')
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    images = Images(args.work, (os.path.join(args.boot_code, 'mbr.bin'),
+                                os.path.join(args.boot_code, 'fat32_boot.bin')), args.writer)
+    failures = 0
+    for title, firmware, image, expect in CASES:
+        started = time.monotonic()
+        try:
+            made = images.get(image)
+            problems = expect(made, firmware)
+        except (qemu_boot.BootFailed, subprocess.CalledProcessError) as error:
+            problems = [str(error)]
+        seconds = time.monotonic() - started
+        if problems:
+            failures += 1
+            print(f'FAILED: {title} ({firmware}, {seconds:.1f} s)')
+            for problem in problems:
+                print('   ', problem)
+        else:
+            print(f'ok: {title} ({firmware}, {seconds:.1f} s)')
+        sys.stdout.flush()
+    return 1 if failures else 0
+
+
+class Made:
+    """An image and the BOOTMGR bytes its folder holds (None: no BOOTMGR)."""
+
+    def __init__(self, path, bootmgr):
+        self.path = path
+        self.bootmgr = bootmgr
+
+
+class Images:
+    """Makes each image of IMAGES once, on first use."""
+
+    def __init__(self, work, boot_bins, writer):
+        self.work = work
+        self.boot_bins = boot_bins
+        self.writer = writer
+        self.made = {}
+
+    def get(self, name):
+        if name not in self.made:
+            self.made[name] = IMAGES[name](self, name)
+        return self.made[name]
+
+    def folder(self, name, bootmgr_size, seed=1, extra=()):
+        """An installation folder: bootmgr, sources/boot.wim, efi/boot/bootx64.efi."""
+        folder = os.path.join(self.work, name + '.folder')
+        os.makedirs(os.path.join(folder, 'sources'))
+        with open(os.path.join(folder, 'sources', 'boot.wim'), 'wb') as f:
+            f.write(os.urandom(100_000))
+        standins.make_bootx64(os.path.join(folder, 'efi', 'boot', 'bootx64.efi'))
+        data = None
+        if bootmgr_size:
+            data = standins.bootmgr_bytes(bootmgr_size, seed)
+            with open(os.path.join(folder, 'bootmgr'), 'wb') as f:
+                f.write(data)
+        for relative, content in extra:
+            os.makedirs(os.path.dirname(os.path.join(folder, relative)), exist_ok=True)
+            with open(os.path.join(folder, relative), 'wb') as f:
+                f.write(content)
+        return folder, data
+
+    def by_writer(self, name, scheme, size, bootmgr_size, seed=1):
+        """An image from the stick writer (or, until it makes images, from mkfs.fat)."""
+        folder, data = self.folder(name, bootmgr_size, seed)
+        path = os.path.join(self.work, name + '.img')
+        if self.writer:
+            subprocess.run([self.writer, '--scheme', scheme, '--size', str(size), folder, path],
+                           check=True, capture_output=True)
+        else:
+            cluster_sectors = 64 if size > 32 * GiB else 8
+            own_images.make(path, folder, self.boot_bins, size, cluster_sectors, scheme)
+        return Made(path, data)
+
+    def own(self, name, folder, data, **options):
+        path = os.path.join(self.work, name + '.img')
+        own_images.make(path, folder, self.boot_bins, **options)
+        return Made(path, data)
+
+
+def shuffled(images, name):
+    """512-byte clusters; a root folder of many clusters, full of long names and deleted
+    entries, before BOOTMGR's entry; BOOTMGR's clusters in random order on the disk."""
+    long_names = [(f'Langer Dateiname Nummer {n:03}.txt', b'x' * 100) for n in range(80)]
+    folder, data = images.folder(name, 450 * 1024, seed=3, extra=long_names)
+    made = images.own(name, folder, data)
+    partition = f'{made.path}@@{own_images.PARTITION_START * own_images.SECTOR}'
+    subprocess.run(['mdel', '-i', partition] + [f'::/{n}' for n, _ in long_names[::3]], check=True)
+    own_images.shuffle_file(made.path, b'BOOTMGR    ', seed=4)
+    # An independent reader must still find the same file: the chain was rewritten soundly.
+    read_back = subprocess.run(['mtype', '-i', partition, '::/bootmgr'], check=True,
+                               capture_output=True).stdout
+    assert read_back == data, 'mtype reads another BOOTMGR after the shuffle'
+    return made
+
+
+def second_fat(images, name):
+    folder, data = images.folder(name, 200 * 1024, seed=5)
+    made = images.own(name, folder, data, size=128 << 20, cluster_sectors=2)
+    own_images.use_second_fat_only(made.path, b'BOOTMGR    ')
+    return made
+
+
+def cut_chain(images, name):
+    folder, data = images.folder(name, 200 * 1024, seed=6)
+    made = images.own(name, folder, data)
+    own_images.cut_file(made.path, b'BOOTMGR    ', keep_clusters=200)
+    return made
+
+
+def beyond_disk_end(images, name):
+    folder, data = images.folder(name, 200 * 1024, seed=7, extra=[('a-first.bin', b'\0' * (4 << 20))])
+    made = images.own(name, folder, data)
+    with open(made.path, 'r+b') as f:
+        f.truncate(own_images.file_offset(made.path, b'BOOTMGR    ') + 8192)
+    return made
+
+
+def no_bootmgr_file(images, name):
+    """Only entries named like it: the volume label BOOTMGR, a folder BOOTMGR, BOOTMGR.EFI."""
+    folder, _ = images.folder(name, 0, extra=[('BOOTMGR/inside', b'x'), ('bootmgr.efi', b'x')])
+    return images.own(name, folder, None, label='BOOTMGR')
+
+
+def inactive(images, name):
+    folder, data = images.folder(name, 100 * 1024)
+    return images.own(name, folder, data, active=False)
+
+
+def unsigned(images, name):
+    folder, data = images.folder(name, 100 * 1024)
+    made = images.own(name, folder, data)
+    with open(made.path, 'r+b') as f:
+        f.seek(own_images.PARTITION_START * own_images.SECTOR + 510)
+        f.write(b'\0\0')
+    return made
+
+
+IMAGES = {
+    'mbr': lambda i, n: i.by_writer(n, 'mbr', GiB, 450 * 1024),
+    'gpt': lambda i, n: i.by_writer(n, 'gpt', GiB, 450 * 1024),
+    'mbr-32k-clusters': lambda i, n: i.by_writer(n, 'mbr', 64 * GiB, 450 * 1024, seed=2),
+    'mbr-largest': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR),
+    'mbr-too-large': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR + 1),
+    'mbr-missing': lambda i, n: i.by_writer(n, 'mbr', GiB, 0),
+    'own-shuffled': shuffled,
+    'own-second-fat': second_fat,
+    'own-cut-chain': cut_chain,
+    'own-beyond-end': beyond_disk_end,
+    'own-no-bootmgr-file': no_bootmgr_file,
+    'own-inactive': inactive,
+    'own-unsigned': unsigned,
+}
+
+
+def loads_bootmgr(made, firmware):
+    found = qemu_boot.boot(made.path, firmware, standins.PROBE_LINE, standins.other_lines(None))
+    return standins.check_probe(found, made.bootmgr, own_images.partition_start(made.path))
+
+
+def says(message):
+    def check(made, firmware):
+        qemu_boot.boot(made.path, firmware, standins.message_pattern(message),
+                       standins.other_lines(message))
+        return []
+    return check
+
+
+def starts_bootx64(made, firmware):
+    qemu_boot.boot(made.path, firmware, standins.BOOTX64_LINE, standins.other_lines(None))
+    return []
+
+
+CASES = [
+    ('450 KB BOOTMGR loaded whole and started as bootmgr expects', 'seabios', 'mbr', loads_bootmgr),
+    ('the same with 32 KiB clusters (64 GiB image)', 'seabios', 'mbr-32k-clusters', loads_bootmgr),
+    ('the largest BOOTMGR that fits below 9F000h', 'seabios', 'mbr-largest', loads_bootmgr),
+    ('a BOOTMGR one byte larger', 'seabios', 'mbr-too-large', says('BOOTMGR zu gross')),
+    ('no BOOTMGR', 'seabios', 'mbr-missing', says('BOOTMGR fehlt')),
+    ('UEFI starts bootx64.efi from the MBR image', 'ovmf', 'mbr', starts_bootx64),
+    ('UEFI starts bootx64.efi from the GPT image', 'ovmf', 'gpt', starts_bootx64),
+    ('BOOTMGR in shuffled 512-byte clusters after a long root folder', 'seabios', 'own-shuffled',
+     loads_bootmgr),
+    ('FAT mirroring off, the second FAT in use', 'seabios', 'own-second-fat', loads_bootmgr),
+    ('a chain shorter than the file', 'seabios', 'own-cut-chain', says('Dateisystem defekt')),
+    ('BOOTMGR beyond the end of the disk', 'seabios', 'own-beyond-end', says('Lesefehler')),
+    ('a label, a folder and BOOTMGR.EFI, but no file BOOTMGR', 'seabios', 'own-no-bootmgr-file',
+     says('BOOTMGR fehlt')),
+    ('no active partition', 'seabios', 'own-inactive', says('Keine aktive Partition')),
+    ('a partition boot sector without 55 AA', 'seabios', 'own-unsigned', says('Kein Startsektor')),
+]
+
+if __name__ == '__main__':
+    sys.exit(main())
