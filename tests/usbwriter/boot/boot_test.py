@@ -2,11 +2,11 @@
 BOOTMGR that sums all of its bytes as loaded, OVMF into a stand-in bootx64.efi; and the boot
 code's messages where it must stop.
 
-  boot_test.py --boot-code DIR [--writer USBWRITER] WORK
+  boot_test.py --boot-code DIR --writer USBWRITER WORK
 
-DIR holds mbr.bin and fat32_boot.bin, the assembled boot code, for the images made here
-without the writer. Images the writer makes come from USBWRITER; without it (before the
-writer makes images) they are made here too."""
+Most images come from the stick writer USBWRITER. The cases it never makes (clusters out of
+order, a broken chain, no active partition, ...) use images of mkfs.fat and mtools with our
+boot code put in from DIR (mbr.bin and fat32_boot.bin, as assembled)."""
 import argparse
 import os
 import shutil
@@ -25,7 +25,7 @@ LARGEST_BOOTMGR = 0x9F000 - 0x20000  # from 2000:0000 up to 9F000h
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--boot-code', required=True)
-    parser.add_argument('--writer')
+    parser.add_argument('--writer', required=True)
     parser.add_argument('work')
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
@@ -38,7 +38,7 @@ def main():
         try:
             made = images.get(image)
             problems = expect(made, firmware)
-        except (qemu_boot.BootFailed, subprocess.CalledProcessError) as error:
+        except (qemu_boot.BootFailed, subprocess.CalledProcessError, AssertionError) as error:
             problems = [str(error)]
         seconds = time.monotonic() - started
         if problems:
@@ -92,16 +92,16 @@ class Images:
                 f.write(content)
         return folder, data
 
-    def by_writer(self, name, scheme, size, bootmgr_size, seed=1):
-        """An image from the stick writer (or, until it makes images, from mkfs.fat)."""
+    def by_writer(self, name, scheme, size, bootmgr_size, seed=1, cluster_size=None):
         folder, data = self.folder(name, bootmgr_size, seed)
         path = os.path.join(self.work, name + '.img')
-        if self.writer:
-            subprocess.run([self.writer, '--scheme', scheme, '--size', str(size), folder, path],
-                           check=True, capture_output=True)
-        else:
-            cluster_sectors = 64 if size > 32 * GiB else 8
-            own_images.make(path, folder, self.boot_bins, size, cluster_sectors, scheme)
+        subprocess.run([self.writer, '--scheme', scheme, '--size', str(size), folder, path],
+                       check=True, capture_output=True)
+        if cluster_size:
+            volume = own_images.Volume(path)
+            volume.close()
+            if volume.cluster_size != cluster_size:
+                raise AssertionError(f'{name}: clusters of {volume.cluster_size} bytes, not {cluster_size}')
         return Made(path, data)
 
     def own(self, name, folder, data, **options):
@@ -171,7 +171,7 @@ def unsigned(images, name):
 IMAGES = {
     'mbr': lambda i, n: i.by_writer(n, 'mbr', GiB, 450 * 1024),
     'gpt': lambda i, n: i.by_writer(n, 'gpt', GiB, 450 * 1024),
-    'mbr-32k-clusters': lambda i, n: i.by_writer(n, 'mbr', 64 * GiB, 450 * 1024, seed=2),
+    'mbr-32k-clusters': lambda i, n: i.by_writer(n, 'mbr', 64 * GiB, 450 * 1024, seed=2, cluster_size=32768),
     'mbr-largest': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR),
     'mbr-too-large': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR + 1),
     'mbr-missing': lambda i, n: i.by_writer(n, 'mbr', GiB, 0),

@@ -24,16 +24,12 @@ def partition_start(image):
     return _partition(image)['start']
 
 
-def make(image, folder, boot_bins, size=64 << 20, cluster_sectors=1, scheme='mbr', active=True,
-         label='WINSETUP'):
-    """An image of SIZE bytes with one FAT32 partition from sector 2048 holding FOLDER's files,
-    our MBR code (mbr scheme) and our volume boot code (BOOT_BINS: mbr.bin, fat32_boot.bin)."""
+def make(image, folder, boot_bins, size=64 << 20, cluster_sectors=1, active=True, label='WINSETUP'):
+    """An MBR image of SIZE bytes with one FAT32 partition from sector 2048 holding FOLDER's
+    files, our MBR code and our volume boot code (BOOT_BINS: mbr.bin, fat32_boot.bin)."""
     with open(image, 'wb') as f:
         f.truncate(size)
-    if scheme == 'mbr':
-        table = f'label: dos\nstart={PARTITION_START}, type=c{", bootable" if active else ""}\n'
-    else:
-        table = f'label: gpt\nstart={PARTITION_START}, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n'
+    table = f'label: dos\nstart={PARTITION_START}, type=c{", bootable" if active else ""}\n'
     subprocess.run(['sfdisk', '-q', image], input=table, text=True, check=True)
     blocks = _partition(image)['size'] * SECTOR // 1024
     subprocess.run(['mkfs.fat', '-F', '32', '-s', str(cluster_sectors), '-h', str(PARTITION_START),
@@ -43,10 +39,10 @@ def make(image, folder, boot_bins, size=64 << 20, cluster_sectors=1, scheme='mbr
     if names:
         subprocess.run(['mcopy', '-s', '-i', f'{image}@@{PARTITION_START * SECTOR}']
                        + [os.path.join(folder, n) for n in names] + ['::/'], check=True)
-    put_boot_code(image, boot_bins, mbr=scheme == 'mbr')
+    put_boot_code(image, boot_bins)
 
 
-def put_boot_code(image, boot_bins, mbr=True):
+def put_boot_code(image, boot_bins):
     mbr_bin, fat32_bin = boot_bins
     with open(mbr_bin, 'rb') as f:
         mbr_code = f.read()
@@ -54,9 +50,8 @@ def put_boot_code(image, boot_bins, mbr=True):
         fat32 = f.read()
     base = PARTITION_START * SECTOR
     with open(image, 'r+b') as f:
-        if mbr:
-            f.seek(0)
-            f.write(mbr_code)
+        f.seek(0)
+        f.write(mbr_code)
         for sector in (0, 6):
             f.seek(base + sector * SECTOR)
             f.write(b'\xEB\x58\x90')
