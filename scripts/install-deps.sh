@@ -33,6 +33,9 @@ have_cmd grub-mkimage || need+=(grub-common)
 [ -f /usr/lib/grub/x86_64-efi/udf.mod ] || need+=(grub-efi-amd64-bin)
 have_cmd nasm     || need+=(nasm)
 have_cmd mformat  || need+=(mtools)
+# The stick's boot tests: images of mkfs.fat and sfdisk for the cases the writer never makes.
+[ -x /usr/sbin/mkfs.fat ] || need+=(dosfstools)
+[ -x /usr/sbin/sfdisk ]   || need+=(fdisk)
 have_cmd genisoimage || need+=(genisoimage)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)

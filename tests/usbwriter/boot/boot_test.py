@@ -69,6 +69,12 @@ class Images:
         self.writer = writer
         self.made = {}
 
+    def bootx64(self):
+        path = os.path.join(self.work, 'bootx64.efi')
+        if not os.path.exists(path):
+            standins.make_bootx64(path)
+        return path
+
     def get(self, name):
         if name not in self.made:
             self.made[name] = IMAGES[name](self, name)
@@ -80,7 +86,8 @@ class Images:
         os.makedirs(os.path.join(folder, 'sources'))
         with open(os.path.join(folder, 'sources', 'boot.wim'), 'wb') as f:
             f.write(os.urandom(100_000))
-        standins.make_bootx64(os.path.join(folder, 'efi', 'boot', 'bootx64.efi'))
+        os.makedirs(os.path.join(folder, 'efi', 'boot'))
+        shutil.copyfile(self.bootx64(), os.path.join(folder, 'efi', 'boot', 'bootx64.efi'))
         data = None
         if bootmgr_size:
             data = standins.bootmgr_bytes(bootmgr_size, seed)
@@ -122,7 +129,8 @@ def shuffled(images, name):
     # An independent reader must still find the same file: the chain was rewritten soundly.
     read_back = subprocess.run(['mtype', '-i', partition, '::/bootmgr'], check=True,
                                capture_output=True).stdout
-    assert read_back == data, 'mtype reads another BOOTMGR after the shuffle'
+    if read_back != data:
+        raise AssertionError('mtype reads another BOOTMGR after the shuffle')
     return made
 
 

@@ -14,7 +14,7 @@ END_OF_CHAIN = 0x0FFFFFFF
 
 
 def _partition(image):
-    table = json.loads(subprocess.run(['sfdisk', '--json', image], check=True,
+    table = json.loads(subprocess.run(['/usr/sbin/sfdisk', '--json', image], check=True,
                                       capture_output=True, text=True).stdout)
     return table['partitiontable']['partitions'][0]
 
@@ -30,9 +30,9 @@ def make(image, folder, boot_bins, size=64 << 20, cluster_sectors=1, active=True
     with open(image, 'wb') as f:
         f.truncate(size)
     table = f'label: dos\nstart={PARTITION_START}, type=c{", bootable" if active else ""}\n'
-    subprocess.run(['sfdisk', '-q', image], input=table, text=True, check=True)
+    subprocess.run(['/usr/sbin/sfdisk', '-q', image], input=table, text=True, check=True)
     blocks = _partition(image)['size'] * SECTOR // 1024
-    subprocess.run(['mkfs.fat', '-F', '32', '-s', str(cluster_sectors), '-h', str(PARTITION_START),
+    subprocess.run(['/usr/sbin/mkfs.fat', '-F', '32', '-s', str(cluster_sectors), '-h', str(PARTITION_START),
                     '--offset', str(PARTITION_START), '-n', label, image, str(blocks)],
                    check=True, capture_output=True)
     names = sorted(os.listdir(folder))

@@ -1,7 +1,7 @@
 /* A stand-in for efi\boot\bootx64.efi, for the boot tests: a UEFI application that prints
  * one line through the firmware's text output (which OVMF copies to the serial port) and
  * switches the machine off.
- *   x86_64-w64-mingw32-gcc -nostdlib -ffreestanding -Wl,--subsystem,10 -e efi_main */
+ *   x86_64-w64-mingw32-gcc-posix -nostdlib -ffreestanding -Wl,--subsystem,10 -e efi_main */
 #include <stdint.h>
 
 typedef struct TextOutput {

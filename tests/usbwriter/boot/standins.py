@@ -56,8 +56,7 @@ def check_probe(found, data, hidden_sectors):
 
 
 def make_bootx64(path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    subprocess.run(['x86_64-w64-mingw32-gcc', '-std=c11', '-Wall', '-Wextra', '-Werror', '-O2',
+    subprocess.run(['x86_64-w64-mingw32-gcc-posix', '-std=c11', '-Wall', '-Wextra', '-Werror', '-O2',
                     '-nostdlib', '-ffreestanding', '-mno-red-zone', '-Wl,--subsystem,10',
                     '-e', 'efi_main', '-o', path, os.path.join(HERE, 'standin_bootx64.c')],
                    check=True)
