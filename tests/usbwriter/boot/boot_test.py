@@ -53,11 +53,13 @@ def main():
 
 
 class Made:
-    """An image and the BOOTMGR bytes its folder holds (None: no BOOTMGR)."""
+    """An image, the BOOTMGR bytes its folder holds (None: no BOOTMGR) and, where the case
+    needs it, the partition table entry the MBR must hand over."""
 
-    def __init__(self, path, bootmgr):
+    def __init__(self, path, bootmgr, entry=None):
         self.path = path
         self.bootmgr = bootmgr
+        self.entry = entry
 
 
 class Images:
@@ -176,6 +178,30 @@ def unsigned(images, name):
     return made
 
 
+def second_partition_active(images, name):
+    path = os.path.join(images.work, name + '.img')
+    boot_sector = standins.assemble('standin_partition_boot.asm')
+    return Made(path, None, own_images.two_partitions(path, images.boot_bins[0], boot_sector))
+
+
+def partition_beyond_disk_end(images, name):
+    folder, data = images.folder(name, 100 * 1024)
+    made = images.own(name, folder, data)
+    with open(made.path, 'r+b') as f:
+        f.seek(446 + 8)
+        f.write((1 << 31).to_bytes(4, 'little'))
+    return made
+
+
+def second_sector_unsigned(images, name):
+    folder, data = images.folder(name, 100 * 1024)
+    made = images.own(name, folder, data)
+    with open(made.path, 'r+b') as f:
+        f.seek((own_images.PARTITION_START + 2) * own_images.SECTOR + 510)
+        f.write(b'\0\0')
+    return made
+
+
 IMAGES = {
     'mbr': lambda i, n: i.by_writer(n, 'mbr', GiB, 450 * 1024),
     'gpt': lambda i, n: i.by_writer(n, 'gpt', GiB, 450 * 1024),
@@ -189,6 +215,9 @@ IMAGES = {
     'own-beyond-end': beyond_disk_end,
     'own-no-bootmgr-file': no_bootmgr_file,
     'own-inactive': inactive,
+    'own-second-partition-active': second_partition_active,
+    'own-partition-beyond-end': partition_beyond_disk_end,
+    'own-sector-2-unsigned': second_sector_unsigned,
     'own-unsigned': unsigned,
 }
 
@@ -204,6 +233,11 @@ def says(message):
                        standins.other_lines(message))
         return []
     return check
+
+
+def hands_over_entry(made, firmware):
+    found = qemu_boot.boot(made.path, firmware, standins.PARTITION_LINE, standins.other_lines(None))
+    return standins.check_partition_probe(found, made.entry)
 
 
 def starts_bootx64(made, firmware):
@@ -226,7 +260,12 @@ CASES = [
     ('BOOTMGR beyond the end of the disk', 'seabios', 'own-beyond-end', says('Lesefehler')),
     ('a label, a folder and BOOTMGR.EFI, but no file BOOTMGR', 'seabios', 'own-no-bootmgr-file',
      says('BOOTMGR fehlt')),
+    ('the MBR starts the active second partition with DL and DS:SI at its entry', 'seabios',
+     'own-second-partition-active', hands_over_entry),
     ('no active partition', 'seabios', 'own-inactive', says('Keine aktive Partition')),
+    ('an active partition beyond the end of the disk', 'seabios', 'own-partition-beyond-end',
+     says('Lesefehler')),
+    ('a reserved sector 2 without 55 AA', 'seabios', 'own-sector-2-unsigned', says('Startcode fehlt')),
     ('a partition boot sector without 55 AA', 'seabios', 'own-unsigned', says('Kein Startsektor')),
 ]
 

@@ -42,6 +42,23 @@ def make(image, folder, boot_bins, size=64 << 20, cluster_sectors=1, active=True
     put_boot_code(image, boot_bins)
 
 
+def two_partitions(image, mbr_bin, boot_sector):
+    """A 16 MiB image with our MBR code, an inactive first partition and an active second one
+    that starts with BOOT_SECTOR; returns the second partition's table entry."""
+    with open(image, 'wb') as f:
+        f.truncate(16 << 20)
+    subprocess.run(['/usr/sbin/sfdisk', '-q', image], text=True, check=True,
+                   input='label: dos\nstart=2048, size=8192, type=c\nstart=10240, type=c, bootable\n')
+    with open(mbr_bin, 'rb') as f:
+        mbr_code = f.read()
+    with open(image, 'r+b') as f:
+        f.write(mbr_code)
+        f.seek(10240 * SECTOR)
+        f.write(boot_sector)
+        f.seek(446 + 16)
+        return f.read(16)
+
+
 def put_boot_code(image, boot_bins):
     mbr_bin, fat32_bin = boot_bins
     with open(mbr_bin, 'rb') as f:

@@ -13,8 +13,6 @@
         cpu 386
         org 0
 
-COM1            equ 0x3F8
-LINE_STATUS     equ COM1 + 5
 LOAD_SEGMENT    equ 0x2000
 
         jmp short start
@@ -110,55 +108,7 @@ start:
         hlt
         jmp .halt
 
-print_hex4:
-        mov cx, 4
-        jmp print_hex
-print_hex8:
-        mov cx, 8
-; EAX = a number; prints its lowest CX hex digits.
-print_hex:
-        push cx
-        shl cx, 2
-        ror eax, cl                     ; the wanted digits to the top...
-        pop cx
-.digit:
-        rol eax, 4                      ; ...and out one at a time
-        push eax
-        and al, 0x0F
-        add al, '0'
-        cmp al, '9'
-        jbe .out
-        add al, 'A' - '9' - 1
-.out:
-        call put
-        pop eax
-        loop .digit
-        ret
-
-; SI = zero-terminated text.
-print:
-        lodsb
-        or al, al
-        jz .done
-        call put
-        jmp print
-.done:
-        ret
-
-; AL = a character for the serial port, sent when the transmitter is ready.
-put:
-        push dx
-        push ax
-        mov dx, LINE_STATUS
-.wait:
-        in al, dx
-        test al, 0x20
-        jz .wait
-        pop ax
-        mov dx, COM1
-        out dx, al
-        pop dx
-        ret
+%include "serial_print.inc"
 
 txt_dl          db 13, 10, "BOOTMGR-PROBE DL=", 0
 txt_ds          db " DS=", 0

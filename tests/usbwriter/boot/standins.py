@@ -13,17 +13,19 @@ LENGTH_OFFSET = 4
 PROBE_LINE = (r'BOOTMGR-PROBE DL=(?P<DL>\w+) DS=(?P<DS>\w+) ES=(?P<ES>\w+) SS=(?P<SS>\w+) '
               r'SP=(?P<SP>\w+) HIDDEN=(?P<HIDDEN>\w+) SIG=(?P<SIG>\w+) LENGTH=(?P<LENGTH>\w+) '
               r'SUM1=(?P<SUM1>\w+) SUM2=(?P<SUM2>\w+) END')
+PARTITION_LINE = r'PARTITION-PROBE DL=(?P<DL>\w+) DS=(?P<DS>\w+) SI=(?P<SI>\w+) ENTRY=(?P<ENTRY>\w+) END'
 BOOTX64_LINE = r'BOOTX64-PROBE started by the firmware END'
 # Every message of the MBR and the FAT32 boot code.
 BOOT_CODE_MESSAGES = ['Keine aktive Partition', 'Kein LBA-Zugriff', 'Lesefehler', 'Kein Startsektor',
                       'Startcode fehlt', 'BOOTMGR fehlt', 'BOOTMGR zu gross', 'Dateisystem defekt']
 
 
-def _assemble_bootmgr_code():
+def assemble(source):
+    """The bytes of one of our stand-in .asm files."""
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'code.bin')
-        subprocess.run(['nasm', '-f', 'bin', '-w+error', '-o', out,
-                        os.path.join(HERE, 'standin_bootmgr.asm')], check=True)
+        subprocess.run(['nasm', '-f', 'bin', '-w+error', '-i', HERE + os.sep, '-o', out,
+                        os.path.join(HERE, source)], check=True)
         with open(out, 'rb') as f:
             return f.read()
 
@@ -39,7 +41,7 @@ def sums(data):
 
 def bootmgr_bytes(size, seed):
     """The stand-in BOOTMGR of SIZE bytes: its code, then random bytes."""
-    code = _assemble_bootmgr_code()
+    code = assemble('standin_bootmgr.asm')
     data = bytearray(code + random.Random(seed).randbytes(size - len(code)))
     struct.pack_into('<I', data, LENGTH_OFFSET, size)
     return bytes(data)
@@ -53,6 +55,15 @@ def check_probe(found, data, hidden_sectors):
                 'SIG': 0xAA55, 'LENGTH': len(data), 'SUM1': sum1, 'SUM2': sum2}
     return [f'{name}={found[name]}, expected {value:X}' for name, value in expected.items()
             if int(found[name], 16) != value]
+
+
+def check_partition_probe(found, entry):
+    """Compares the partition boot stand-in's line with the table ENTRY (16 bytes) it must
+    have been handed, with the boot drive; returns the differences."""
+    problems = [] if int(found['DL'], 16) == 0x80 else [f'DL={found["DL"]}, expected 80']
+    if bytes.fromhex(found['ENTRY']) != entry:
+        problems.append(f'DS:SI={found["DS"]}:{found["SI"]} holds {found["ENTRY"]}, expected {entry.hex().upper()}')
+    return problems
 
 
 def make_bootx64(path):
