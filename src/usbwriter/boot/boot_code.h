@@ -11,7 +11,7 @@
 //   444..445, the table at 446..509 with the stick's partition marked active (80h) and its
 //   first sector at entry offset 8, 55 AA at 510..511;
 // - the volume's sector 0: EB 58 90 at 0..2, the parameter block at 3..89 (hidden sectors =
-//   the partition's first sector on the disk, 512 bytes per sector, at least 9 reserved
+//   the partition's first sector on the disk, bytes per sector = the disk's, at least 9 reserved
 //   sectors, the FAT size, flags and root cluster as written), Fat32BootSectorCode() at
 //   90..509, 55 AA at 510..511; its copy at sector 6;
 // - Fat32SecondSector() as the volume's sector 2, its copy at sector 8;
