@@ -128,7 +128,8 @@ class Volume:
             block = self.read(self.cluster_offset(cluster), self.cluster_size)
             for at in range(0, len(block), 32):
                 if block[at:at + 11] == name83 and not block[at + 11] & 0x18:
-                    high, low = struct.unpack_from('<H', block, at + 0x14)[0], struct.unpack_from('<H', block, at + 0x1A)[0]
+                    (high,) = struct.unpack_from('<H', block, at + 0x14)
+                    (low,) = struct.unpack_from('<H', block, at + 0x1A)
                     return high << 16 | low
         raise KeyError(name83)
 
