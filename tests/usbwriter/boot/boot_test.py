@@ -83,7 +83,8 @@ class Images:
         return self.made[name]
 
     def folder(self, name, bootmgr_size, seed=1, extra=()):
-        """An installation folder: bootmgr, sources/boot.wim, efi/boot/bootx64.efi."""
+        """An installation folder: bootmgr (none where BOOTMGR_SIZE is None), sources/boot.wim,
+        efi/boot/bootx64.efi."""
         folder = os.path.join(self.work, name + '.folder')
         os.makedirs(os.path.join(folder, 'sources'))
         with open(os.path.join(folder, 'sources', 'boot.wim'), 'wb') as f:
@@ -91,8 +92,8 @@ class Images:
         os.makedirs(os.path.join(folder, 'efi', 'boot'))
         shutil.copyfile(self.bootx64(), os.path.join(folder, 'efi', 'boot', 'bootx64.efi'))
         data = None
-        if bootmgr_size:
-            data = standins.bootmgr_bytes(bootmgr_size, seed)
+        if bootmgr_size is not None:
+            data = standins.bootmgr_bytes(bootmgr_size, seed) if bootmgr_size else b''
             with open(os.path.join(folder, 'bootmgr'), 'wb') as f:
                 f.write(data)
         for relative, content in extra:
@@ -160,7 +161,7 @@ def beyond_disk_end(images, name):
 
 def no_bootmgr_file(images, name):
     """Only entries named like it: the volume label BOOTMGR, a folder BOOTMGR, BOOTMGR.EFI."""
-    folder, _ = images.folder(name, 0, extra=[('BOOTMGR/inside', b'x'), ('bootmgr.efi', b'x')])
+    folder, _ = images.folder(name, None, extra=[('BOOTMGR/inside', b'x'), ('bootmgr.efi', b'x')])
     return images.own(name, folder, None, label='BOOTMGR')
 
 
@@ -208,7 +209,8 @@ IMAGES = {
     'mbr-32k-clusters': lambda i, n: i.by_writer(n, 'mbr', 64 * GiB, 450 * 1024, seed=2, cluster_size=32768),
     'mbr-largest': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR),
     'mbr-too-large': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR + 1),
-    'mbr-missing': lambda i, n: i.by_writer(n, 'mbr', GiB, 0),
+    'mbr-missing': lambda i, n: i.by_writer(n, 'mbr', GiB, None),
+    'mbr-empty': lambda i, n: i.by_writer(n, 'mbr', GiB, 0),
     'own-shuffled': shuffled,
     'own-second-fat': second_fat,
     'own-cut-chain': cut_chain,
@@ -251,6 +253,7 @@ CASES = [
     ('the largest BOOTMGR that fits below 9F000h', 'seabios', 'mbr-largest', loads_bootmgr),
     ('a BOOTMGR one byte larger', 'seabios', 'mbr-too-large', says('BOOTMGR zu gross')),
     ('no BOOTMGR', 'seabios', 'mbr-missing', says('BOOTMGR fehlt')),
+    ('an empty BOOTMGR', 'seabios', 'mbr-empty', says('BOOTMGR fehlt')),
     ('UEFI starts bootx64.efi from the MBR image', 'ovmf', 'mbr', starts_bootx64),
     ('UEFI starts bootx64.efi from the GPT image', 'ovmf', 'gpt', starts_bootx64),
     ('BOOTMGR in shuffled 512-byte clusters after a long root folder', 'seabios', 'own-shuffled',
