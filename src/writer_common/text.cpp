@@ -177,4 +177,22 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
   }
 }
 
+std::u16string QuoteArgument(std::u16string_view argument) {
+  if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos) return std::u16string(argument);
+  std::u16string quoted(1, u'"');
+  std::size_t backslashes = 0;
+  for (char16_t c : argument) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, u'\\');
+  quoted += u'"';
+  return quoted;
+}
+
 }  // namespace writer

@@ -29,4 +29,9 @@ std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
 // The program name ends at its closing mark or the first blank, backslashes as they are.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
+// One argument as a command line carries it so SplitCommandLine gives it back unchanged:
+// as it is when it has no blank, tab or quotation mark; else in quotation marks, with the
+// backslashes before a mark (and before the closing one) doubled.
+std::u16string QuoteArgument(std::u16string_view argument);
+
 }  // namespace writer

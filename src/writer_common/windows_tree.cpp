@@ -190,6 +190,14 @@ class WindowsTree : public SourceTree {
 
 }  // namespace
 
+std::unique_ptr<SourceFile> OpenWindowsFile(const std::wstring& path) {
+  HANDLE handle = CreateFileW(Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    throw WriterError(Utf8(path), SystemReason("Die Datei kann nicht geöffnet werden", GetLastError()));
+  return std::make_unique<WindowsFile>(handle, Utf8(path));
+}
+
 std::unique_ptr<SourceTree> OpenWindowsTree(const std::wstring& root, const std::vector<WindowsExclusion>& exclusions,
                                             std::function<void(const std::string&)> note) {
   auto tree = std::make_unique<WindowsTree>(root, exclusions, std::move(note));

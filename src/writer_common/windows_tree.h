@@ -27,6 +27,9 @@ struct WindowsExclusion {
   bool bySize = true;
 };
 
+// A single file outside the source folder (a temporary file), read as a source file is.
+std::unique_ptr<SourceFile> OpenWindowsFile(const std::wstring& path);
+
 std::unique_ptr<SourceTree> OpenWindowsTree(const std::wstring& root, const std::vector<WindowsExclusion>& exclusions,
                                             std::function<void(const std::string&)> note);
 
