@@ -12,7 +12,11 @@ failures=0
 grown_part_refused() {
   local source="$1" label="$2"
   sed "/^$label\$/a\\        times 300 nop" "$src/$source" > "$work/grown.asm"
-  grep -q 'times 300 nop' "$work/grown.asm" || { echo "FAILED: no line $label in $source"; failures=$((failures + 1)); return; }
+  if ! grep -q 'times 300 nop' "$work/grown.asm"; then
+    echo "FAILED: no line $label in $source"
+    failures=$((failures + 1))
+    return
+  fi
   if nasm -f bin -w+error -o "$work/grown.bin" "$work/grown.asm" 2> "$work/nasm.log"; then
     echo "FAILED: nasm took $source grown after $label ($(stat -c %s "$work/grown.bin") bytes)"
     failures=$((failures + 1))
