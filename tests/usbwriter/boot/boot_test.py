@@ -37,7 +37,7 @@ def main():
         started = time.monotonic()
         try:
             made = images.get(image)
-            problems = expect(made, firmware)
+            problems = expect(images, made, firmware)
         except (qemu_boot.BootFailed, subprocess.CalledProcessError, AssertionError) as error:
             problems = [str(error)]
         seconds = time.monotonic() - started
@@ -224,30 +224,53 @@ IMAGES = {
 }
 
 
-def loads_bootmgr(made, firmware):
+def loads_bootmgr(images, made, firmware):
     found = qemu_boot.boot(made.path, firmware, standins.PROBE_LINE, standins.other_lines(None))
     return standins.check_probe(found, made.bootmgr, own_images.partition_start(made.path))
 
 
 def says(message):
-    def check(made, firmware):
+    def check(images, made, firmware):
         qemu_boot.boot(made.path, firmware, standins.message_pattern(message),
                        standins.other_lines(message))
         return []
     return check
 
 
-def hands_over_entry(made, firmware):
+def hands_over_entry(images, made, firmware):
     found = qemu_boot.boot(made.path, firmware, standins.PARTITION_LINE, standins.other_lines(None))
     return standins.check_partition_probe(found, made.entry)
 
 
-def starts_bootx64(made, firmware):
+def code_in_place(images, made, firmware):
+    """The writer's image holds our bytes where the boot needs them, and their copies."""
+    mbr_bin, fat32_bin = images.boot_bins
+    with open(mbr_bin, 'rb') as f:
+        mbr = f.read()
+    with open(fat32_bin, 'rb') as f:
+        fat32 = f.read()
+    base = own_images.partition_start(made.path) * own_images.SECTOR
+    with open(made.path, 'rb') as f:
+        disk = f.read(440)
+        f.seek(base)
+        volume = f.read(9 * own_images.SECTOR)
+    sector = [volume[n * 512:(n + 1) * 512] for n in range(9)]
+    expected = [('MBR code', disk, mbr),
+                ('boot sector jump', sector[0][:3], fat32[:3]),
+                ('boot sector code and 55 AA', sector[0][90:], fat32[90:512]),
+                ('sector 2', sector[2], fat32[512:]),
+                ('backup boot sector (6)', sector[6], sector[0]),
+                ('backup of sector 2 (8)', sector[8], sector[2])]
+    return [f'{what} differs' for what, actual, wanted in expected if actual != wanted]
+
+
+def starts_bootx64(images, made, firmware):
     qemu_boot.boot(made.path, firmware, standins.BOOTX64_LINE, standins.other_lines(None))
     return []
 
 
 CASES = [
+    ('the writer puts the boot code and its copies in place', 'no boot', 'mbr', code_in_place),
     ('450 KB BOOTMGR loaded whole and started as bootmgr expects', 'seabios', 'mbr', loads_bootmgr),
     ('the same with 32 KiB clusters (64 GiB image)', 'seabios', 'mbr-32k-clusters', loads_bootmgr),
     ('the largest BOOTMGR that fits below 9F000h', 'seabios', 'mbr-largest', loads_bootmgr),
