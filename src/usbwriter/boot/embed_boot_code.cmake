@@ -28,6 +28,10 @@ endfunction()
 
 require_size(${MBR} 440)
 require_size(${FAT32} 1024)
+file(READ ${FAT32} jump LIMIT 3 HEX)
+if(NOT jump STREQUAL "eb5890")
+  message(FATAL_ERROR "${FAT32}: the code must start at byte 90, where the writer's EB 58 90 jumps")
+endif()
 require_signature(${FAT32} 510)
 require_signature(${FAT32} 1022)
 

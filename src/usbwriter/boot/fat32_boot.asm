@@ -220,6 +220,8 @@ found:
         xor edx, edx
         div ecx
         mov si, ax
+        or si, si                       ; an empty file is as good as none
+        jz missing
         mov ax, [di + ENTRY_CLUSTER_HIGH]
         shl eax, 16
         mov ax, [di + ENTRY_CLUSTER_LOW]
