@@ -8,8 +8,8 @@ uncompressed with wimlib-imagex at the first run and kept), which the writer spl
 parts on the way, a thousand small files and a boot tree. The writer makes a new sparse stick
 image of 8 GiB; the plain copy is cat of every file of the tree into one file. Both end with
 their data on the disk (the writer syncs its image at the end; the copy is followed by
-`sync FILE`, which syncs that file alone). Prints the median of five alternating runs, the ratio (goal at most 1.2)
-and the writer's peak memory (goal under 64 MB).
+`sync FILE`, which syncs that file alone). Prints the median of five alternating runs, the
+ratio (goal at most 1.2) and the writer's peak memory (goal under 64 MB).
 """
 import os
 import shutil
