@@ -69,7 +69,7 @@ def timed(args, **kwargs):
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError('%s failed' % args[0])
-    return seconds, usage.ru_maxrss / 1024
+    return seconds, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -86,23 +86,30 @@ def main():
     copy = os.path.join(work, 'copy.bin')
     # Warm the page cache once, as both read it alike.
     subprocess.run(['cat'] + files, stdout=subprocess.DEVNULL, check=True)
-    writer_runs, copy_runs, peaks = [], [], []
+    writer_runs, copy_runs, peaks, writer_cpu, copy_cpu = [], [], [], [], []
     for _ in range(5):
         for path in (image, copy):
             if os.path.exists(path):
                 os.unlink(path)
-        seconds, peak = timed([writer, '--size', str(8 << 30), tree, image])
+        seconds, peak, cpu = timed([writer, '--size', str(8 << 30), tree, image])
         writer_runs.append(seconds)
         peaks.append(peak)
+        writer_cpu.append(cpu)
         os.unlink(image)
-        seconds, _ = timed(['sh', '-c', 'out="$1"; shift; cat "$@" > "$out" && sync "$out"', 'sh', copy] + files)
+        seconds, _, cpu = timed(['sh', '-c', 'out="$1"; shift; cat "$@" > "$out" && sync "$out"', 'sh', copy] + files)
         copy_runs.append(seconds)
+        copy_cpu.append(cpu)
         os.unlink(copy)
     w, c = statistics.median(writer_runs), statistics.median(copy_runs)
     print('USB) %.2f GB in %d files, install.wim of %.2f GiB split on the way (median of 5):' %
           (total / 1e9, len(files), os.path.getsize(os.path.join(tree, 'sources/install.wim')) / (1 << 30)))
     print('     writer %.1f s, plain copy into one file %.1f s, ratio %.2f (goal at most 1.2)' % (w, c, w / c))
-    print('     writer peak memory %.1f MB (goal under 64 MB)' % (max(peaks) * 1.048576))
+    print('     runs: writer %s s, copy %s s' % (' '.join('%.1f' % r for r in writer_runs),
+                                              ' '.join('%.1f' % r for r in copy_runs)))
+    print('     processor time (user and system, median): writer %.1f s, copy %.1f s' %
+          (statistics.median(writer_cpu), statistics.median(copy_cpu)))
+    print('     writer peak memory %.1f MB (goal under 64 MB; it counts the 13 MB of the Python that starts it)' %
+          (max(peaks) * 1.048576))
 
 
 if __name__ == '__main__':
