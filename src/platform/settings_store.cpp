@@ -31,7 +31,7 @@ void RemoveStaleTemporaryFiles(const std::wstring& path) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (!SettingsStore::IsTemporaryName(found.cFileName, name, pid)) continue;
     if (pid != GetCurrentProcessId() && ProcessRunning(pid)) continue;
-    DeleteFileW((folder + found.cFileName).c_str());
+    RemoveFileEntry(folder + found.cFileName);  // a link there goes as a link, or stays
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
