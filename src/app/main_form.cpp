@@ -299,6 +299,9 @@ bool TForm1::LaunchProgram(const std::wstring& file, const std::wstring& folder,
 }
 
 void TForm1::ProcessMessages() { jobs_->ProcessPendingMessages(); }
+void TForm1::WaitUntil(const std::function<bool()>& done) {
+  jobs_->WaitWhile([&done] { return !done(); }, false);
+}
 
 std::wstring TForm1::InstallationFilesFolder() { return source_->InstallationFilesFolder(); }
 bool TForm1::FolderSourceSelected() { return radioButton3_->Checked(); }

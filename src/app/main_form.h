@@ -113,6 +113,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) override;
   bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) override;
   void ProcessMessages() override;
+  void WaitUntil(const std::function<bool()>& done) override;
   std::wstring InstallationFilesFolder() override;
   bool FolderSourceSelected() override;
 
