@@ -172,11 +172,10 @@ std::wstring ArchitectureNote(const AnswerArchitectureChoice& choice) {
   switch (choice.because) {
     case AnswerArchitectureChoice::Because::ImagesAgree: return {};
     case AnswerArchitectureChoice::Because::ImagesDisagree:
-      return L"Architektur " + choice.architecture +
-             L" geschrieben, weil die Abbilder keine gemeinsame Architektur angeben, für die Setup Komponenten hat.";
+      return L"Architektur " + choice.architecture + L", da die Abbilder keine gemeinsame angeben.";
     case AnswerArchitectureChoice::Because::NoImages: break;
   }
-  return L"Architektur " + choice.architecture + L" geschrieben, weil keine Abbilder gelesen werden konnten.";
+  return L"Architektur " + choice.architecture + L", da keine Abbilder gelesen werden konnten.";
 }
 
 UiLanguageChoice ChooseUiLanguage(const std::wstring& pcLanguage, const std::vector<WimImage>& images) {
@@ -198,7 +197,7 @@ UiLanguageChoice ChooseUiLanguage(const std::wstring& pcLanguage, const std::vec
 
 std::wstring UiLanguageNote(const std::wstring& pcLanguage, const UiLanguageChoice& choice) {
   if (!choice.pcLanguageMissing) return {};
-  return L"Sprache " + pcLanguage + L" fehlt im Abbild; Setup zeigt " + choice.language + L".";
+  return L"Abbild ohne " + pcLanguage + L": Setup zeigt " + choice.language;
 }
 
 std::string BuildAnswerFile(const AnswerChoices& choices, const RegionFacts& region, std::wstring_view architecture) {

@@ -15,8 +15,8 @@ namespace {
 using ui::Kind;
 
 // Together narrower than the list with a vertical scroll bar, so no horizontal one appears.
-constexpr ui::ListColumn kEditionColumns[] = {{L"Index", 44},       {L"Name", 170},   {L"Edition", 84},
-                                              {L"Architektur", 66}, {L"Sprache", 58}, {L"Build", 90},
+constexpr ui::ListColumn kEditionColumns[] = {{L"Index", 44},       {L"Name", 146},   {L"Edition", 84},
+                                              {L"Architektur", 66}, {L"Sprache", 82}, {L"Build", 90},
                                               {L"Größe", 54}};
 constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};
 constexpr ui::FontSpec kBoxFont{L"Tahoma", 13, false, false};
@@ -41,9 +41,9 @@ const ui::ControlRow<InstallMediaPage> kRows[] = {
       .font = kBoxFont}},
     {{.kind = Kind::CheckBox, .name = L"chkSkipPrivacy", .parent = L"GroupBox29", .x = 15, .y = 72, .w = 594, .h = 20,
       .text = L"Fragen zum Datenschutz überspringen (minimale Diagnosedaten)", .font = kBoxFont}},
-    {{.kind = Kind::CheckBox, .name = L"chkTakeRegion", .parent = L"GroupBox29", .x = 15, .y = 96, .w = 330, .h = 20,
+    {{.kind = Kind::CheckBox, .name = L"chkTakeRegion", .parent = L"GroupBox29", .x = 15, .y = 96, .w = 350, .h = 20,
       .text = L"Sprache, Region und Tastatur dieses PCs übernehmen", .font = kBoxFont}},
-    {{.kind = Kind::Label, .name = L"lblRegionNote", .parent = L"GroupBox29", .x = 350, .y = 98, .w = 259, .h = 18,
+    {{.kind = Kind::Label, .name = L"lblRegionNote", .parent = L"GroupBox29", .x = 370, .y = 98, .w = 239, .h = 18,
       .font = kBoxFont}},
     {{.kind = Kind::CheckBox, .name = L"chkNoBitLocker", .parent = L"GroupBox29", .x = 15, .y = 120, .w = 594, .h = 20,
       .text = L"Automatische BitLocker-Verschlüsselung verhindern", .font = kBoxFont}},

@@ -67,7 +67,7 @@ TEST(AnswerFile, ArchitectureOfTheImagesAndWhyWhereTheyDoNotDecideIt) {
     EXPECT_EQ(media::ArchitectureNote(choice).empty(), c.because == Because::ImagesAgree);
   }
   EXPECT_EQ(media::ArchitectureNote(media::AnswerArchitecture({})),
-            L"Architektur amd64 geschrieben, weil keine Abbilder gelesen werden konnten.");
+            L"Architektur amd64, da keine Abbilder gelesen werden konnten.");
 }
 
 TEST(AnswerFile, OnlyItsOwnFilesAreTheProgramsOwn) {

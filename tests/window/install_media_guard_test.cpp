@@ -69,7 +69,7 @@ TEST_F(InstallMediaTest, SetupShowsTheImagesLanguageWhereItLacksThePcsAndTheNote
   EXPECT_EQ(international->ChildText(L"InputLocale"), L"0407:00000407") << "the PC's keyboard stays";
   EXPECT_EQ(international->ChildText(L"SystemLocale"), L"de-DE");
   EXPECT_EQ(international->ChildText(L"UserLocale"), L"de-AT");
-  EXPECT_EQ(Get<ui::Label>(L"lblRegionNote").Text(), L"Sprache fr-FR fehlt im Abbild; Setup zeigt de-DE.");
+  EXPECT_EQ(Get<ui::Label>(L"lblRegionNote").Text(), L"Abbild ohne fr-FR: Setup zeigt de-DE");
 
   facts_.facts.region.uiLanguage = L"de-AT";  // the second image has it
   Click(L"btnWriteAnswerFile");
@@ -84,7 +84,7 @@ TEST_F(InstallMediaTest, TheStatusLineSaysWhichArchitectureWasWrittenAndWhy) {
   DeleteFileW((folder_ + L"\\sources\\install.wim").c_str());
   Click(L"btnWriteAnswerFile");
   EXPECT_EQ(Status(), L"Antwortdatei geschrieben: " + AnswerFile() +
-                          L". Architektur amd64 geschrieben, weil keine Abbilder gelesen werden konnten.");
+                          L". Architektur amd64, da keine Abbilder gelesen werden konnten.");
 }
 
 TEST_F(InstallMediaTest, ALaterPartOfASplitSetIsNamedAsSuch) {
@@ -179,3 +179,4 @@ TEST_F(InstallMediaTest, AHostileDescriptionNeverStopsTheWindowAndGetsTheErrorBo
 }
 
 }  // namespace
+

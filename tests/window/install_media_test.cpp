@@ -113,8 +113,7 @@ TEST_F(InstallMediaTest, AllBoxesWriteTheAnswerFileAndABadNameOrNoBoxWritesNothi
   Click(L"btnWriteAnswerFile");
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(Status(), L"Antwortdatei geschrieben: " + AnswerFile() +
-                          L". Architektur amd64 geschrieben, weil die Abbilder keine gemeinsame Architektur angeben, "
-                          L"für die Setup Komponenten hat.");
+                          L". Architektur amd64, da die Abbilder keine gemeinsame angeben.");
   const std::string written = ReadFileBytes(AnswerFile());
   EXPECT_EQ(written, media::BuildAnswerFile({true, true, true, true, true, name}, facts_.facts.region, L"amd64"))
       << "amd64: the images disagree (x64 and ARM64)";
