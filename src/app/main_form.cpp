@@ -2,6 +2,7 @@
 
 #include "host/app_paths.h"
 #include "app/form_storage.h"
+#include "app/settings_reports.h"
 #include "app/stored_properties.h"
 #include "app/tools_page.h"
 #include "exec/launcher_pages.h"
@@ -39,12 +40,6 @@ constexpr StoredProperty kMenuOpenedProperty{L"SV", L"Opened", PropertyKind::Boo
 constexpr int kMenuOpenedWidth = 150;
 constexpr int kMenuCompactWidth = 46;
 constexpr ui::FontSpec kMenuFont{L"Segoe UI", 12, false, false};
-
-// The status line after a settings file that could not be used.
-constexpr const wchar_t* kSettingsKeptAs = L"Einstellungen nicht lesbar; gesichert als ";
-constexpr const wchar_t* kSettingsDefaultsLoaded = L". Standardwerte geladen.";
-constexpr const wchar_t* kSettingsNotKept =
-    L"Einstellungen nicht lesbar; keine Sicherung möglich, die Datei bleibt unverändert. Standardwerte geladen.";
 
 // The designed place: the designed size, centred on the primary monitor's work area.
 RECT DesignedWindowRect() {
@@ -190,13 +185,8 @@ void TForm1::FormCreate() {
     default: break;
   }
   ShowPage(host::MainPage::Prepare);
-  if (settings_.WhatWasFound() == platform::SettingsStore::Found::Unusable) {
-    // Said once: the user's values are gone from the window, but not from the disk.
-    const std::wstring& backup = settings_.BackupPath();
-    statusBar_->SetText(backup.empty() ? std::wstring(kSettingsNotKept)
-                                       : kSettingsKeptAs + backup.substr(backup.find_last_of(L'\\') + 1) +
-                                             kSettingsDefaultsLoaded);
-  }
+  const std::wstring report = SettingsStartReport(settings_);
+  if (!report.empty()) statusBar_->SetText(report);
 }
 
 void TForm1::Show() {
@@ -299,6 +289,9 @@ bool TForm1::LaunchProgram(const std::wstring& file, const std::wstring& folder,
 }
 
 void TForm1::ProcessMessages() { jobs_->ProcessPendingMessages(); }
+void TForm1::WaitUntil(const std::function<bool()>& done) {
+  jobs_->WaitWhile([&done] { return !done(); }, false);
+}
 
 std::wstring TForm1::InstallationFilesFolder() { return source_->InstallationFilesFolder(); }
 bool TForm1::FolderSourceSelected() { return radioButton3_->Checked(); }
@@ -391,12 +384,18 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ui::Fire([this] {
         SaveFormState();
         FormClose();
+        // The values are never lost in silence: the box names the file and may try again.
+        while (!settings_.Flush() &&
+               ShowMessage(SettingsSaveFailure(settings_), platform::MsgKind::Error, platform::MsgButtons::YesNo) ==
+                   platform::MsgResult::Yes) {
+        }
+        settingsWritten_ = true;
       });
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
       if (!formStateSaved_) SaveFormState();
-      settings_.Flush();
+      if (!settingsWritten_) settings_.Flush();
       PostQuitMessage(0);
       return 0;
     case WM_HELP:  // F1 anywhere in the window: the help, as the "Hilfe" link opens it

@@ -113,6 +113,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   void RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) override;
   bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) override;
   void ProcessMessages() override;
+  void WaitUntil(const std::function<bool()>& done) override;
   std::wstring InstallationFilesFolder() override;
   bool FolderSourceSelected() override;
 
@@ -173,6 +174,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   std::set<std::wstring> restored_;   // controls whose stored value has been taken back
   std::set<std::wstring> defaulted_;  // fields the show handler has looked at
   bool formStateSaved_ = false;
+  bool settingsWritten_ = false;  // saved, or given up by the user, at the close request
   bool focusInTools_ = false;
   bool closePending_ = false;  // closed while a handler ran
 };

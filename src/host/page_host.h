@@ -4,6 +4,7 @@
 // another page. Pages know this and nothing else of the main window.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class PageHost {
   virtual bool LaunchProgram(const std::wstring& file, const std::wstring& folder, const std::wstring& parameters) = 0;
   // Lets the window repaint and take input once before a long step.
   virtual void ProcessMessages() = 0;
+  // Keeps the window answering until done() holds; whoever makes it hold posts a message
+  // to the owner window then, so the wait notices at once.
+  virtual void WaitUntil(const std::function<bool()>& done) = 0;
 
   // The folder that holds (or is to hold) the installation files, as chosen on the first page.
   virtual std::wstring InstallationFilesFolder() = 0;

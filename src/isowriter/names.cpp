@@ -54,10 +54,11 @@ int KeyCompare(std::string_view a, std::string_view b) {
   return sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
 }
 
-// Control characters have no place in an identifier; readers show them as they please.
+// Control characters (DEL among them) have no place in an identifier; readers show them as
+// they please.
 std::string WithoutControls(std::string name) {
   for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   return name;
 }
 

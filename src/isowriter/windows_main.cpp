@@ -44,7 +44,13 @@ class WindowsOutput : public OutputFile {
     temporary_.clear();
   }
   void Discard() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      // Through the handle: whatever takes the name meanwhile is not touched.
+      FILE_DISPOSITION_INFO disposition{TRUE};
+      if (SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof(disposition)))
+        temporary_.clear();
+      CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    }
     if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
     temporary_.clear();
   }
@@ -54,6 +60,38 @@ class WindowsOutput : public OutputFile {
   std::wstring temporary_;
   std::string path_;
 };
+
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+  path.resize(length < path.size() ? length : 0);
+  return path;
+}
+
+// Removes a leftover temporary image of a run that was killed. Only the entry itself goes: a
+// handle to anything else (Wine opens what a link of the Linux file system points to) is
+// left alone, and the new image then cannot take the name.
+void RemoveLeftover(const std::wstring& temporary) {
+  const std::size_t cut = temporary.find_last_of(L'\\');
+  HANDLE folder = CreateFileW(temporary.substr(0, cut + 1).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ |
+                              FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
+  HANDLE entry = CreateFileW(temporary.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (folder != INVALID_HANDLE_VALUE && entry != INVALID_HANDLE_VALUE) {
+    std::wstring expected = FinalPath(folder);
+    if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
+    expected += temporary.substr(cut + 1);
+    const std::wstring actual = FinalPath(entry);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!actual.empty() && CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
+                                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL)
+      SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof(disposition));
+  }
+  if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);
+  if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+}
 
 class WindowsMachine : public Machine {
  public:
@@ -69,8 +107,8 @@ class WindowsMachine : public Machine {
   std::unique_ptr<OutputFile> CreateImage(const std::string& output) override {
     const std::string shown = TemporaryImagePath(output);
     const std::wstring temporary = Extended(Wide(shown));
-    DeleteFileW(temporary.c_str());  // a leftover of a run that was killed
-    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    RemoveLeftover(temporary);  // of a run that was killed
+    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
       throw WriterError(shown, SystemReason("Das Abbild kann nicht angelegt werden", GetLastError()));

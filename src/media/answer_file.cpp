@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/settings_document.h"
+#include "platform/utf8.h"
 
 namespace media {
 namespace {
@@ -88,9 +89,8 @@ class AnswerDocument {
 };
 
 void AddBypass(AnswerDocument& doc) {
+  // No UserData: Key takes no empty value, and without it Setup asks for a key as always.
   XmlElement& setup = doc.Component(L"windowsPE", L"Microsoft-Windows-Setup");
-  // An empty key: Setup asks for one as it always does.
-  Add(Add(Add(setup, L"UserData"), L"ProductKey"), L"Key");
   constexpr const wchar_t* kLabConfig = L"HKLM\\SYSTEM\\Setup\\LabConfig";
   AddRunSynchronous(setup, {DwordCommand(kLabConfig, L"BypassTPMCheck"), DwordCommand(kLabConfig, L"BypassSecureBootCheck"),
                             DwordCommand(kLabConfig, L"BypassRAMCheck")});
@@ -104,10 +104,35 @@ void AddLocalAccount(XmlElement& shell, const std::wstring& name) {
   Add(account, L"DisplayName", name);
   Add(account, L"Group", L"Administrators");
   Add(account, L"Name", name);
-  // The user sets a password at the first logon.
+  // Setup runs this after the first logon: the password is asked for at the next one.
   XmlElement& command = AddListEntry(Add(shell, L"FirstLogonCommands"), L"SynchronousCommand");
   Add(command, L"Order", L"1");
   Add(command, L"CommandLine", L"net user \"" + name + L"\" /logonpasswordchg:yes");
+}
+
+// The first line of every file SerializeXml writes.
+std::string Declaration() {
+  const std::string plain = platform::SerializeXml(XmlElement{L"x", {}, {}, {}});
+  return plain.substr(0, plain.find("\r\n") + 2);
+}
+
+// The declaration and the comment up to its checksum.
+std::string CommentStart() {
+  return Declaration() + "<!-- " + platform::ToUtf8(kAnswerFileComment) + "; Prüfsumme ";
+}
+constexpr std::string_view kCommentEnd = " -->\r\n";
+constexpr size_t kChecksumDigits = 16;
+
+// FNV-1a over the declaration and the rest, as 16 hexadecimal digits: enough to tell a file
+// changed by hand from the one written.
+std::string Checksum(std::string_view declaration, std::string_view rest) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::string_view part : {declaration, rest})
+    for (unsigned char c : part) hash = (hash ^ c) * 0x100000001B3ull;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(kChecksumDigits, '0');
+  for (size_t i = kChecksumDigits; i-- > 0; hash >>= 4) text[i] = kDigits[hash & 0xF];
+  return text;
 }
 
 }  // namespace
@@ -115,18 +140,64 @@ void AddLocalAccount(XmlElement& shell, const std::wstring& name) {
 bool ValidAccountName(std::wstring_view name) {
   if (name.empty() || name.size() > 20) return false;
   if (name.find_first_of(kForbiddenInNames) != std::wstring_view::npos) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const wchar_t c = name[i];
+    // "%" would be expanded on the command line that asks for the password.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == L'%' || c == 0xFFFE || c == 0xFFFF) return false;
+    const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+    if (low) return false;
+    if (high) {
+      if (i + 1 == name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
+      ++i;
+    }
+  }
   return name.find_first_not_of(L". ") != std::wstring_view::npos;
 }
 
-std::wstring AnswerArchitecture(const std::vector<WimImage>& images) {
+AnswerArchitectureChoice AnswerArchitecture(const std::vector<WimImage>& images) {
+  using Because = AnswerArchitectureChoice::Because;
   std::optional<unsigned> shared;
   for (const WimImage& image : images) {
-    if (!image.arch || (shared && *shared != *image.arch)) return L"amd64";
+    if (!image.arch || (shared && *shared != *image.arch)) return {L"amd64", Because::ImagesDisagree};
     shared = image.arch;
   }
-  if (shared == 0u) return L"x86";
-  if (shared == 12u) return L"arm64";
-  return L"amd64";
+  if (!shared) return {L"amd64", Because::NoImages};
+  if (shared == 0u) return {L"x86", Because::ImagesAgree};
+  if (shared == 12u) return {L"arm64", Because::ImagesAgree};
+  if (shared == 9u) return {L"amd64", Because::ImagesAgree};
+  return {L"amd64", Because::ImagesDisagree};  // 32-bit ARM and others have no component here
+}
+
+std::wstring ArchitectureNote(const AnswerArchitectureChoice& choice) {
+  switch (choice.because) {
+    case AnswerArchitectureChoice::Because::ImagesAgree: return {};
+    case AnswerArchitectureChoice::Because::ImagesDisagree:
+      return L"Architektur " + choice.architecture + L", da die Abbilder keine gemeinsame angeben.";
+    case AnswerArchitectureChoice::Because::NoImages: break;
+  }
+  return L"Architektur " + choice.architecture + L", da keine Abbilder gelesen werden konnten.";
+}
+
+UiLanguageChoice ChooseUiLanguage(const std::wstring& pcLanguage, const std::vector<WimImage>& images) {
+  if (images.empty()) return {pcLanguage, false};
+  auto lower = [](std::wstring text) {
+    for (wchar_t& c : text) c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    return text;
+  };
+  for (const WimImage& image : images) {
+    std::vector<std::wstring> all = image.languages;
+    all.push_back(image.language);
+    for (const std::wstring& language : all)
+      if (!language.empty() && lower(language) == lower(pcLanguage)) return {pcLanguage, false};
+  }
+  const std::wstring fallback = images.front().language;
+  if (fallback.empty()) return {pcLanguage, false};  // the images name no language to fall back to
+  return {fallback, true};
+}
+
+std::wstring UiLanguageNote(const std::wstring& pcLanguage, const UiLanguageChoice& choice) {
+  if (!choice.pcLanguageMissing) return {};
+  return L"Abbild ohne " + pcLanguage + L": Setup zeigt " + choice.language;
 }
 
 std::string BuildAnswerFile(const AnswerChoices& choices, const RegionFacts& region, std::wstring_view architecture) {
@@ -150,14 +221,23 @@ std::string BuildAnswerFile(const AnswerChoices& choices, const RegionFacts& reg
     if (choices.skipPrivacy) Add(Add(shell, L"OOBE"), L"ProtectYourPC", L"3");
     if (choices.localAccount) AddLocalAccount(shell, choices.accountName);
   }
-  return platform::SerializeXml(doc.Root(), kAnswerFileComment);
+  // The comment is written with the checksum of everything else in the file.
+  const std::string plain = platform::SerializeXml(doc.Root());
+  const std::string declaration = Declaration();
+  const std::string rest = plain.substr(declaration.size());
+  return declaration + CommentStart().substr(declaration.size()) + Checksum(declaration, rest) +
+         std::string(kCommentEnd) + rest;
 }
 
 bool WrittenByThisProgram(std::string_view bytes) {
-  // The file begins as this program writes it: the declaration, then its comment.
-  const std::string start = platform::SerializeXml(platform::XmlElement{L"x", {}, {}, {}}, kAnswerFileComment);
-  const std::string_view prefix = std::string_view(start).substr(0, start.find("<x>"));
-  return bytes.substr(0, prefix.size()) == prefix;
+  // The declaration, the comment with the checksum of everything else, then the rest.
+  const std::string start = CommentStart();
+  if (bytes.substr(0, start.size()) != start) return false;
+  const std::string_view afterStart = bytes.substr(start.size());
+  const size_t end = afterStart.find(kCommentEnd);
+  if (end != kChecksumDigits) return false;
+  const std::string_view rest = afterStart.substr(end + kCommentEnd.size());
+  return afterStart.substr(0, end) == Checksum(Declaration(), rest);
 }
 
 }  // namespace media

@@ -43,12 +43,24 @@ std::optional<platform::ResolvedFolder> FolderSafeToDelete(const std::wstring& t
 
 namespace {
 
-// The folder that holds the item: the item itself when it is a folder.
-std::optional<std::wstring> ItemFolder(const std::wstring& item) {
+// The folders that hold the item: the item itself when it is a folder; for a file the
+// folder of the path as typed and the folder of the file the path really opens (through a
+// link that may point into quite another folder).
+std::vector<std::wstring> ItemFolders(const std::wstring& item) {
   const std::wstring full = platform::FullPath(item);
-  if (platform::DirectoryExists(full)) return full;
-  if (!platform::FileExists(full)) return std::nullopt;
-  return Parent(full);
+  if (platform::DirectoryExists(full)) return {full};
+  if (!platform::FileExists(full)) return {};
+  std::vector<std::wstring> folders;
+  if (auto typed = Parent(full)) folders.push_back(*typed);
+  const auto file = platform::ResolveFile(full);
+  // Where the file really lies cannot be told: the guard takes it for lying in the folder.
+  const auto again = file ? platform::ResolveFile(file->path) : std::nullopt;
+  if (!again || again->volume != file->volume || again->index != file->index) {
+    folders.push_back(L"");
+    return folders;
+  }
+  if (auto real = Parent(file->path)) folders.push_back(*real);
+  return folders;
 }
 
 // Whether folder or one above it, walking up the path's text, is the judged folder.
@@ -69,13 +81,14 @@ bool FolderHoldsAny(const std::wstring& folder, const std::vector<std::wstring>&
   if (!judged) return false;
   for (const std::wstring& item : items) {
     if (item.find_first_not_of(L" \t") == std::wstring::npos) continue;
-    const std::optional<std::wstring> holder = ItemFolder(item);
-    if (!holder) continue;
-    // As typed (a second drive letter for the folder is found here) and as resolved (a link
-    // on the way is found here).
-    if (OnPathUp(*judged, *holder)) return true;
-    const auto resolved = platform::ResolveFolder(*holder);
-    if (resolved && OnPathUp(*judged, resolved->path)) return true;
+    for (const std::wstring& holder : ItemFolders(item)) {
+      if (holder.empty()) return true;
+      // As typed (a second drive letter for the folder is found here) and as resolved (a
+      // link on the way is found here).
+      if (OnPathUp(*judged, holder)) return true;
+      const auto resolved = platform::ResolveFolder(holder);
+      if (resolved && OnPathUp(*judged, resolved->path)) return true;
+    }
   }
   return false;
 }

@@ -18,7 +18,8 @@ std::optional<platform::ResolvedFolder> FolderSafeToDelete(const std::wstring& t
 
 // Whether the folder is, or holds anywhere below it, one of the items (files or folders),
 // judged by identity: each item's folder and every folder above it, as typed and as the
-// file system resolves it, is compared with the folder. Items that do not exist count not.
+// file system resolves it, is compared with the folder; for a file also the folder of the
+// file the path really opens (a link's target). Items that do not exist count not.
 bool FolderHoldsAny(const std::wstring& folder, const std::vector<std::wstring>& items);
 
 // Runs between the check and the delete, where another program could change the folder;

@@ -1,8 +1,13 @@
 #include "media/install_media_page.h"
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "media/media_commands.h"
 #include "platform/error_report.h"
 #include "platform/file_system.h"
+#include "platform/scope_exit.h"
 
 namespace media {
 namespace {
@@ -10,8 +15,8 @@ namespace {
 using ui::Kind;
 
 // Together narrower than the list with a vertical scroll bar, so no horizontal one appears.
-constexpr ui::ListColumn kEditionColumns[] = {{L"Index", 44},       {L"Name", 170},   {L"Edition", 84},
-                                              {L"Architektur", 66}, {L"Sprache", 58}, {L"Build", 90},
+constexpr ui::ListColumn kEditionColumns[] = {{L"Index", 44},       {L"Name", 146},   {L"Edition", 84},
+                                              {L"Architektur", 66}, {L"Sprache", 82}, {L"Build", 90},
                                               {L"Größe", 54}};
 constexpr ui::FontSpec kListFont{L"Tahoma", 11, false, false};
 constexpr ui::FontSpec kBoxFont{L"Tahoma", 13, false, false};
@@ -36,8 +41,10 @@ const ui::ControlRow<InstallMediaPage> kRows[] = {
       .font = kBoxFont}},
     {{.kind = Kind::CheckBox, .name = L"chkSkipPrivacy", .parent = L"GroupBox29", .x = 15, .y = 72, .w = 594, .h = 20,
       .text = L"Fragen zum Datenschutz überspringen (minimale Diagnosedaten)", .font = kBoxFont}},
-    {{.kind = Kind::CheckBox, .name = L"chkTakeRegion", .parent = L"GroupBox29", .x = 15, .y = 96, .w = 594, .h = 20,
+    {{.kind = Kind::CheckBox, .name = L"chkTakeRegion", .parent = L"GroupBox29", .x = 15, .y = 96, .w = 350, .h = 20,
       .text = L"Sprache, Region und Tastatur dieses PCs übernehmen", .font = kBoxFont}},
+    {{.kind = Kind::Label, .name = L"lblRegionNote", .parent = L"GroupBox29", .x = 370, .y = 98, .w = 239, .h = 18,
+      .font = kBoxFont}},
     {{.kind = Kind::CheckBox, .name = L"chkNoBitLocker", .parent = L"GroupBox29", .x = 15, .y = 120, .w = 594, .h = 20,
       .text = L"Automatische BitLocker-Verschlüsselung verhindern", .font = kBoxFont}},
     {{.kind = Kind::Button, .name = L"btnWriteAnswerFile", .parent = L"GroupBox29", .x = 15, .y = 150, .w = 200,
@@ -54,7 +61,8 @@ const ui::ControlRow<InstallMediaPage> kRows[] = {
 // Setup's answer file in the root of the installation files.
 std::wstring AnswerFilePath(const std::wstring& folder) { return folder + L"\\" + kAnswerFileName; }
 
-// Whether the file is an answer file of this program; one larger than any it writes is not.
+// Whether the file is an answer file of this program, unchanged since it was written; one
+// larger than any it writes is not.
 bool OwnAnswerFile(const std::wstring& path) {
   const platform::ReadResult read = platform::ReadBytesUpTo(path, 1 << 20);
   if (!read.ok) throw platform::AppError(platform::SystemErrorText(read.error));
@@ -75,6 +83,9 @@ InstallMediaPage::InstallMediaPage(host::PageHost& host, ui::ControlRegistry& co
   bitLocker_ = &controls.Get<ui::CheckBox>(L"chkNoBitLocker");
   accountName_ = &controls.Get<ui::Edit>(L"edtAccountName");
   processorNote_ = &controls.Get<ui::Label>(L"lblProcessorNote");
+  regionNote_ = &controls.Get<ui::Label>(L"lblRegionNote");
+  for (const wchar_t* name : {L"btnReadEditions", L"btnWriteAnswerFile", L"btnRemoveAnswerFile"})
+    buttons_.push_back(&controls.Get<ui::Button>(name));
   SetFactSource(system_);
 }
 
@@ -95,7 +106,7 @@ void InstallMediaPage::ShowProcessorNote() {
 std::optional<std::wstring> InstallMediaPage::InstallationFolder() {
   const std::wstring folder = host_.InstallationFilesFolder();
   if (platform::FileExists(BootWimPath(folder))) return folder;
-  host_.ShowError(L"Kein Installationsordner gefunden: Im gewählten Ordner fehlt sources\\boot.wim.");
+  host_.ShowError(L"Kein Installationsordner gefunden: Im Ordner " + folder + L" fehlt sources\\boot.wim.");
   return std::nullopt;
 }
 
@@ -105,12 +116,37 @@ std::optional<std::wstring> InstallMediaPage::ImageFile(const std::wstring& fold
   return std::nullopt;
 }
 
-std::optional<std::vector<WimImage>> InstallMediaPage::ReadImages(const std::wstring& imageFile) const {
-  return ReadWimImages(
-      [&imageFile](uint64_t offset, size_t size, std::string& out) {
-        return platform::ReadBytesAt(imageFile, offset, size, out);
-      },
-      platform::FileSize(imageFile));
+namespace {
+std::function<void()> g_whileReading;
+}  // namespace
+
+void SetWhileReadingImagesForTesting(std::function<void()> action) { g_whileReading = std::move(action); }
+
+WimReading InstallMediaPage::ReadImages(const std::wstring& imageFile) {
+  for (ui::Button* button : buttons_) button->SetEnabled(false);
+  const platform::ScopeExit enableAgain([this] {
+    for (ui::Button* button : buttons_) button->SetEnabled(true);
+  });
+  std::atomic<bool> done{false};
+  WimReading reading;
+  const HWND owner = host_.OwnerWindow();
+  std::thread reader([&] {
+    try {
+      if (g_whileReading) g_whileReading();
+      reading = ReadWimFile(
+          [&imageFile](uint64_t offset, size_t size, std::string& out) {
+            return platform::ReadBytesAt(imageFile, offset, size, out);
+          },
+          platform::FileSize(imageFile));
+    } catch (const std::exception&) {
+      reading = WimReading{};  // out of memory: not readable
+    }
+    done = true;
+    PostMessageW(owner, WM_NULL, 0, 0);
+  });
+  const platform::ScopeExit join([&reader] { reader.join(); });
+  host_.WaitUntil([&done] { return done.load(); });
+  return reading;
 }
 
 void InstallMediaPage::btnReadEditionsClick() {
@@ -119,18 +155,27 @@ void InstallMediaPage::btnReadEditionsClick() {
   editions_->SetRows({});
   const auto imageFile = ImageFile(*folder);
   if (!imageFile) {
-    host_.ShowError(L"Im Installationsordner fehlt sources\\install.wim (auch install.esd und install.swm).");
+    host_.ShowError(L"Im Installationsordner " + *folder +
+                    L" fehlt sources\\install.wim (auch install.esd und install.swm).");
     return;
   }
-  const auto images = ReadImages(*imageFile);
-  if (!images) {
-    host_.ShowError(L"Die Datei " + *imageFile + L" ist keine lesbare WIM-Datei.");
+  const WimReading reading = ReadImages(*imageFile);
+  if (reading.verdict != WimVerdict::Read) {
+    host_.ShowError(WimRefusalText(*imageFile, reading));
     return;
   }
   std::vector<std::vector<std::wstring>> rows;
-  for (const WimImage& image : *images) rows.push_back(WimImageRow(image));
+  for (const WimImage& image : reading.images) rows.push_back(WimImageRow(image));
   editions_->SetRows(rows);
-  host_.SetStatus(L"Editionen gelesen: " + std::to_wstring(images->size()));
+  const std::wstring pcLanguage = facts_->Read().region.uiLanguage;
+  ShowRegionNote(UiLanguageNote(pcLanguage, ChooseUiLanguage(pcLanguage, reading.images)));
+  host_.SetStatus(L"Editionen gelesen: " + std::to_wstring(reading.images.size()) + L" aus " + *imageFile);
+}
+
+std::vector<WimImage> InstallMediaPage::ImagesForAnswerFile(const std::wstring& folder) {
+  const auto imageFile = ImageFile(folder);
+  if (!imageFile) return {};
+  return ReadImages(*imageFile).images;
 }
 
 AnswerChoices InstallMediaPage::Choices() const {
@@ -140,6 +185,28 @@ AnswerChoices InstallMediaPage::Choices() const {
                        .takeRegion = region_->Checked(),
                        .preventBitLocker = bitLocker_->Checked(),
                        .accountName = accountName_->Text()};
+}
+
+void InstallMediaPage::ShowRegionNote(const std::wstring& text) {
+  regionNote_->SetText(text);
+  regionNote_->SetTextColour(kNoteRed);
+  InvalidateRect(regionNote_->Handle(), nullptr, TRUE);
+}
+
+bool InstallMediaPage::KeepForeignAnswerFile(const std::wstring& path, const std::wstring& question) {
+  const std::wstring backup = path + L".bak";
+  // The backup of an earlier foreign file would be lost under this one.
+  if (platform::FileExists(backup)) {
+    host_.ShowError(L"Im Installationsordner liegen schon eine fremde oder von Hand geänderte autounattend.xml und "
+                    L"eine autounattend.xml.bak. Benennen Sie eine der beiden um oder löschen Sie sie; bis dahin "
+                    L"bleibt alles, wie es ist.");
+    return false;
+  }
+  if (host_.ShowMessage(question, platform::MsgKind::Confirmation, platform::MsgButtons::YesNo) !=
+      platform::MsgResult::Yes)
+    return false;
+  if (!MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) platform::RaiseLastError();
+  return true;
 }
 
 void InstallMediaPage::btnWriteAnswerFileClick() {
@@ -152,34 +219,26 @@ void InstallMediaPage::btnWriteAnswerFileClick() {
     return;
   }
   if (choices.localAccount && !ValidAccountName(choices.accountName)) {
-    host_.ShowError(L"Der Kontoname ist ungültig: 1 bis 20 Zeichen, nicht nur Punkte oder Leerzeichen, keines der "
-                    L"Zeichen \" / \\ [ ] : ; | = , + * ? < > @.");
+    host_.ShowError(kAccountNameRules);
     return;
   }
   const std::wstring path = AnswerFilePath(*folder);
-  const std::wstring backup = path + L".bak";
-  if (platform::FileExists(path) && !OwnAnswerFile(path)) {
-    // The backup of an earlier foreign file would be lost under this one.
-    if (platform::FileExists(backup)) {
-      host_.ShowError(L"Im Installationsordner liegen schon eine fremde autounattend.xml und eine "
-                      L"autounattend.xml.bak. Benennen Sie eine der beiden um oder löschen Sie sie; bis dahin wird "
-                      L"nichts geschrieben.");
-      return;
-    }
-    if (host_.ShowMessage(L"Im Installationsordner liegt schon eine autounattend.xml, die nicht von diesem Programm "
-                          L"stammt. Ersetzen? Die bisherige Datei wird als autounattend.xml.bak aufbewahrt.",
-                          platform::MsgKind::Confirmation, platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
-      return;
-    if (!MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH))
-      platform::RaiseLastError();
-  }
-  // The components name the image's architecture; without a readable image, amd64.
-  const auto imageFile = ImageFile(*folder);
-  const auto images = imageFile ? ReadImages(*imageFile) : std::nullopt;
-  const std::string bytes =
-      BuildAnswerFile(choices, facts_->Read().region, AnswerArchitecture(images.value_or(std::vector<WimImage>{})));
+  if (platform::FileExists(path) && !OwnAnswerFile(path) &&
+      !KeepForeignAnswerFile(path, L"Im Installationsordner liegt schon eine autounattend.xml, die nicht von diesem "
+                                   L"Programm stammt oder von Hand geändert wurde. Ersetzen? Die bisherige Datei "
+                                   L"wird als autounattend.xml.bak aufbewahrt."))
+    return;
+  // The components name the image's architecture; Setup shows a language the image has.
+  const std::vector<WimImage> images = ImagesForAnswerFile(*folder);
+  const AnswerArchitectureChoice architecture = AnswerArchitecture(images);
+  RegionFacts region = facts_->Read().region;
+  const UiLanguageChoice language = ChooseUiLanguage(region.uiLanguage, images);
+  ShowRegionNote(choices.takeRegion ? UiLanguageNote(region.uiLanguage, language) : L"");
+  region.uiLanguage = language.language;
+  const std::string bytes = BuildAnswerFile(choices, region, architecture.architecture);
   if (!platform::ReplaceFileContents(path, bytes)) platform::RaiseLastError();
-  host_.SetStatus(L"Antwortdatei geschrieben: " + path);
+  const std::wstring note = ArchitectureNote(architecture);
+  host_.SetStatus(L"Antwortdatei geschrieben: " + path + (note.empty() ? L"" : L". " + note));
 }
 
 void InstallMediaPage::btnRemoveAnswerFileClick() {
@@ -191,9 +250,12 @@ void InstallMediaPage::btnRemoveAnswerFileClick() {
                       platform::MsgButtons::Ok);
     return;
   }
+  // Another's file, or this program's changed by hand: kept as ".bak", never deleted.
   if (!OwnAnswerFile(path)) {
-    host_.ShowError(L"Die autounattend.xml im Installationsordner stammt nicht von diesem Programm; sie bleibt "
-                    L"erhalten. Löschen Sie sie bei Bedarf selbst.");
+    if (KeepForeignAnswerFile(path, L"Die autounattend.xml im Installationsordner stammt nicht von diesem Programm "
+                                    L"oder wurde von Hand geändert. Entfernen? Sie wird als autounattend.xml.bak "
+                                    L"aufbewahrt."))
+      host_.SetStatus(L"Antwortdatei entfernt; aufbewahrt als " + path + L".bak");
     return;
   }
   if (!DeleteFileW(path.c_str())) platform::RaiseLastError();

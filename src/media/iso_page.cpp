@@ -119,8 +119,9 @@ IsoPage::Outcome IsoPage::BuildImage(const std::wstring& filesFolder, const std:
   const unsigned long long written = platform::LastWriteTime(image);
   if (mkisofs.cancelled) {
     // No half image stays behind; one this build did not touch stays as it was. The shipped
-    // writer leaves the image alone and its temporary file behind when it is ended.
-    DeleteFileW(IsoTemporaryImagePath(isoFolder).c_str());
+    // writer leaves the image alone and its temporary file behind when it is ended; a link
+    // of that name is removed as a link or left, never what it points to.
+    platform::RemoveFileEntry(IsoTemporaryImagePath(isoFolder));
     if (written != 0 && written != before) DeleteFileW(image.c_str());
     return Outcome::Cancelled;
   }

@@ -72,6 +72,15 @@ std::wstring FilesMissingMessage(const std::wstring& folder) {
          L" nicht gefunden.\rBitte erst entpacken oder Quell-Ordner angeben.";
 }
 
+std::wstring LeftAfterDeleteMessage(const std::vector<std::wstring>& left) {
+  constexpr size_t kNamed = 5;
+  std::wstring text = L"Fehler: Der Zielordner konnte nicht ganz gelöscht werden; es wird nichts kopiert oder "
+                      L"entpackt. Übrig ist:";
+  for (size_t i = 0; i < left.size() && i < kNamed; ++i) text += L"\r" + left[i];
+  if (left.size() > kNamed) text += L"\rund " + std::to_wstring(left.size() - kNamed) + L" weitere.";
+  return text;
+}
+
 std::wstring MkisofsMissingMessage(const std::wstring& appDir) {
   return L"Fehler: mkisofs.exe in " + appDir + L"Tools nicht gefunden.";
 }

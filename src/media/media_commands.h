@@ -2,6 +2,7 @@
 // Command lines, paths and texts of the installation-media pages.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace media {
 
@@ -58,6 +59,9 @@ inline constexpr const wchar_t* kSevenZipMissing = L"Fehler: 7z.exe nicht gefund
 inline constexpr const wchar_t* kBadTargetFolder = L"Fehler: Zielordner nicht angegeben oder ungültig.";
 inline constexpr const wchar_t* kTargetHoldsSource =
     L"Fehler: Der Zielordner enthält die Quelle oder das Programm und wird nicht gelöscht.";
+inline constexpr const wchar_t* kTargetNotDeletable =
+    L"Fehler: Dieser Zielordner wird nicht gelöscht (ein Laufwerk, ein Link oder ein Ordner über dem Programm). "
+    L"Bitte wählen Sie einen anderen Zielordner.";
 inline constexpr const wchar_t* kCopying = L"Kopiere Dateien. Bitte warten...";
 inline constexpr const wchar_t* kCopyDone = L"Dateien kopieren. Fertig.";
 inline constexpr const wchar_t* kCopyAborted = L"Kopieren abgebrochen. Kopie wahrscheinlich unvollständig.";
@@ -77,6 +81,8 @@ inline constexpr const wchar_t* kIsoFolderNotCreated = L"Fehler: Der ISO-Ordner 
 inline constexpr const wchar_t* kSourcesFolderMissing = L"Das Sources-Verzeichnis existiert nicht.";
 
 std::wstring FilesMissingMessage(const std::wstring& folder);
+// What a delete of the target folder left, named; nothing is copied or unpacked then.
+std::wstring LeftAfterDeleteMessage(const std::vector<std::wstring>& left);
 std::wstring MkisofsMissingMessage(const std::wstring& appDir);
 
 }  // namespace media

@@ -79,6 +79,26 @@ bool SourcePage::TargetUsable(const std::wstring& target, const std::wstring& is
   return true;
 }
 
+bool SourcePage::SourceReady(const std::wstring& isoFile) {
+  if (dvdSource_->Checked()) {
+    const wchar_t drive = dvdDrive_->Drive();
+    // Without a drive the check must not fall back to the root of the current drive.
+    if (drive && platform::FileExists(std::wstring(1, drive) + L":\\sources\\boot.wim")) return true;
+    host_.ShowError(kDvdFilesMissing);
+    return false;
+  }
+  if (!isoSource_->Checked()) return true;
+  if (!platform::FileExists(isoFile)) {
+    host_.ShowError(kIsoFileMissing);
+    return false;
+  }
+  if (!platform::FileExists(SevenZipPath(host_.AppDir()))) {
+    host_.ShowMessage(kSevenZipMissing, platform::MsgKind::Plain, platform::MsgButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
 SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target, const std::wstring& isoFile) {
   // What the copy reads from, and the program itself, must not go with the folder.
   std::vector<std::wstring> keep = {host_.AppDir()};
@@ -89,10 +109,16 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target, co
     host_.ShowError(kTargetHoldsSource);
     return Answer::Refused;
   }
+  // Never empty a drive, the program folder or a folder above it, under whatever name: such
+  // a target is refused before the question, so a delete is asked for only where it can run.
+  if (!FolderSafeToDelete(target, host_.AppDir())) {
+    host_.ShowError(kTargetNotDeletable);
+    return Answer::Refused;
+  }
   const platform::MsgResult answer =
       host_.ShowMessage(kAskDeleteTarget, platform::MsgKind::Confirmation, platform::MsgButtons::YesNo);
   if (answer != platform::MsgResult::Yes) return Answer::Declined;
-  // Never empty a drive, the program folder or a folder above it, under whatever name.
+  // Judged again: the folder may have changed while the question was open.
   const auto folder = FolderSafeToDelete(target, host_.AppDir());
   if (!folder) {
     host_.ShowError(kBadTargetFolder);
@@ -101,8 +127,15 @@ SourcePage::Answer SourcePage::AskAndDeleteTarget(const std::wstring& target, co
   BetweenCheckAndDelete();
   // The delete holds on to the folder judged above: changed for another (a link) since, it
   // is refused.
-  if (!platform::DeleteFolderTree(*folder)) {
+  const platform::DeleteOutcome outcome = platform::DeleteFolderTree(*folder);
+  if (!outcome.judged) {
     host_.ShowError(kBadTargetFolder);
+    return Answer::Refused;
+  }
+  // Whatever stayed (a link the system would only follow, a locked file) could lead the
+  // copy or 7-Zip out of the folder, or mix old files with new ones.
+  if (!outcome.left.empty()) {
+    host_.ShowError(LeftAfterDeleteMessage(outcome.left));
     return Answer::Refused;
   }
   return Answer::Deleted;
@@ -115,6 +148,8 @@ void SourcePage::btnStartClick() {
   const std::wstring target = platform::UserPath(targetFolder_->Text());
   const std::wstring isoFile = platform::UserPath(isoFile_->Text());
   if (!TargetUsable(target, isoFile)) return;
+  // The source first: a delete is asked for only when the job can run after it.
+  if (!SourceReady(isoFile)) return;
   if (platform::FileExists(BootWimPath(target)) && AskAndDeleteTarget(target, isoFile) != Answer::Deleted) return;
   PrepareFiles(target, isoFile);
 }

@@ -24,6 +24,8 @@ class SourcePage {
   void UnpackIso(const std::wstring& target, const std::wstring& isoFile);
   // Refuses a target folder the copy must not use (message shown); true when it is usable.
   bool TargetUsable(const std::wstring& target, const std::wstring& isoFile);
+  // Whether the chosen source can be copied or unpacked now (its message shown when not).
+  bool SourceReady(const std::wstring& isoFile);
   // Asks whether to delete the installation files already in the target; deletes on Yes
   // unless the folder is one that must never be emptied.
   enum class Answer { Deleted, Declined, Refused };

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <climits>
@@ -30,6 +31,10 @@ std::wstring Decode(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
+  return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+}
 
 bool FileExists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -105,6 +110,35 @@ void WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
   if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) RaiseLastError();
 }
 
+std::wstring FinalPathOf(void* handle) {
+  std::wstring final(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle), final.data(),
+                                                 static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length > 0 && length < final.size()) {
+    final.resize(length);
+  } else {
+    // Wine answers only up to MAX_PATH there; the object's name says the same, as "\??\C:\…".
+    std::vector<LONGLONG> buffer(65536 / sizeof(LONGLONG));
+    ULONG got = 0;
+    constexpr auto kObjectNameInformation = static_cast<OBJECT_INFORMATION_CLASS>(1);
+    if (!NT_SUCCESS(NtQueryObject(static_cast<HANDLE>(handle), kObjectNameInformation, buffer.data(),
+                                  static_cast<ULONG>(buffer.size() * sizeof(LONGLONG)), &got)))
+      return {};
+    const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    final.assign(name->Buffer, name->Length / sizeof(wchar_t));
+    if (final.rfind(L"\\??\\", 0) != 0) return {};
+    final[1] = L'\\';  // "\\?\…", as the system's own answer begins
+  }
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + final.substr(7);
+  if (final.rfind(L"\\\\?\\", 0) == 0) return final.substr(4);
+  return final;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
@@ -114,19 +148,42 @@ std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path) {
   if (!folder.Valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(folder.Get(), &info)) return std::nullopt;
-  std::wstring final(32768, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(folder.Get(), final.data(), static_cast<DWORD>(final.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= final.size()) return std::nullopt;
-  final.resize(length);
-  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\" + final.substr(7);
-  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
   ResolvedFolder resolved;
-  resolved.path = final;
+  resolved.path = FinalPathOf(folder.Get());
+  if (resolved.path.empty()) return std::nullopt;
   resolved.volume = info.dwVolumeSerialNumber;
   resolved.index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   resolved.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   return resolved;
+}
+
+std::optional<ResolvedFile> ResolveFile(const std::wstring& path) {
+  if (!FileExists(path)) return std::nullopt;
+  UniqueHandle file{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+  ResolvedFile resolved{FinalPathOf(file.Get()), info.dwVolumeSerialNumber,
+                        static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  if (resolved.path.empty()) return std::nullopt;
+  return resolved;
+}
+
+bool RemoveFileEntry(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  const size_t cut = path.find_last_of(L'\\');
+  const auto folder = cut == std::wstring::npos ? std::nullopt : ResolveFolder(path.substr(0, cut + 1));
+  if (!folder) return false;
+  UniqueHandle entry{CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+  // A handle to anything but the entry itself (what a link points to) is never acted on.
+  if (!entry.Valid() || !SamePath(FinalPathOf(entry.Get()), Joined(folder->path, path.substr(cut + 1))))
+    return false;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) return false;
+  entry.Reset();
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring FullPath(const std::wstring& path) {

@@ -35,6 +35,29 @@ struct ResolvedFolder {
 // Nothing when the path is not an existing folder or cannot be opened.
 std::optional<ResolvedFolder> ResolveFolder(const std::wstring& path);
 
+// A file as the file system knows it: the final path of the file the path opens (links
+// followed) and its identity.
+struct ResolvedFile {
+  std::wstring path;
+  unsigned long volume = 0;
+  unsigned long long index = 0;
+};
+// Nothing when the path is not an existing file or cannot be opened.
+std::optional<ResolvedFile> ResolveFile(const std::wstring& path);
+
+// The final path of an open file or folder, without the "\\?\" prefix; empty when the
+// system cannot tell it.
+std::wstring FinalPathOf(void* handle);
+// "<folder>\<name>", with one backslash between them.
+std::wstring Joined(const std::wstring& folder, const std::wstring& name);
+// Whether two full paths name the same place, compared as Windows compares names.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+// Removes the file entry at the path and nothing else: a link is removed as a link. Where
+// the system opens what a link points to instead (Wine does so with links of the Linux
+// file system), the entry is left as it is. True when nothing is left at the path.
+bool RemoveFileEntry(const std::wstring& path);
+
 // The full form of a path as Windows resolves it (relative to the current folder).
 std::wstring FullPath(const std::wstring& path);
 // A path the user typed, made full once so that it names the same place for every check

@@ -85,17 +85,44 @@ UniqueHandle OpenFolder(const std::wstring& path, DWORD access) {
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-void MarkForDeletion(HANDLE handle) {
+bool MarkForDeletion(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition{TRUE};
-  SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
 }
 
-// One folder of the walk: its open handle and what it listed.
+// Deletes a read-only file without making it writable first (Windows 10 1809 and later).
+bool MarkReadOnlyForDeletion(HANDLE handle) {
+  constexpr auto kDispositionEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);  // FileDispositionInfoEx
+  constexpr ULONG kDelete = 0x1, kIgnoreReadOnly = 0x10;
+  ULONG flags = kDelete | kIgnoreReadOnly;
+  return SetFileInformationByHandle(handle, kDispositionEx, &flags, sizeof(flags)) != FALSE;
+}
+
+unsigned long NameCount(HANDLE handle) {
+  FILE_STANDARD_INFO standard{};
+  return GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof(standard)) ? standard.NumberOfLinks
+                                                                                              : 0;
+}
+
+// One folder of the walk: its open handle, its path and what it listed.
 struct Level {
   UniqueHandle handle;
+  std::wstring path;
   std::vector<Entry> entries;
   size_t next = 0;
+  size_t leftBefore = 0;  // what was left before the walk came here
 };
+
+// Deletes the open file: a read-only one is made writable first unless that would make
+// its other names (hard links elsewhere) writable too.
+bool DeleteOpenFile(HANDLE file, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return MarkForDeletion(file);
+  if (MarkReadOnlyForDeletion(file)) return true;
+  if (NameCount(file) != 1) return false;
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic)) && MarkForDeletion(file);
+}
 
 }  // namespace
 
@@ -104,7 +131,7 @@ FolderSize FolderBytes(const std::wstring& path, const std::atomic<bool>* stop) 
   std::vector<Level> levels;
   UniqueHandle root = OpenFolder(path, kListAccess);
   if (!root.Valid()) return total;
-  levels.push_back({std::move(root), {}, 0});
+  levels.push_back({std::move(root), path, {}, 0, 0});
   levels.back().entries = List(levels.back().handle.Get(), stop);
   while (!levels.empty() && !(stop && *stop)) {
     Level& level = levels.back();
@@ -122,55 +149,65 @@ FolderSize FolderBytes(const std::wstring& path, const std::atomic<bool>* stop) 
     UniqueHandle inner = OpenInside(level.handle.Get(), entry.name, kListAccess);
     if (!inner.Valid()) continue;
     std::vector<Entry> entries = List(inner.Get(), stop);
-    levels.push_back({std::move(inner), std::move(entries), 0});  // level is not used after this
+    levels.push_back({std::move(inner), {}, std::move(entries), 0, 0});  // level is not used after this
   }
   return total;
 }
 
-bool DeleteFolderTree(const ResolvedFolder& judged) {
+DeleteOutcome DeleteFolderTree(const ResolvedFolder& judged) {
   constexpr DWORD kFolderAccess = kListAccess | DELETE;
+  DeleteOutcome outcome;
   UniqueHandle root = OpenFolder(judged.path, kFolderAccess);
   Identity rootIdentity;
   if (!root.Valid() || !IdentityOf(root.Get(), rootIdentity) || IsLink(rootIdentity.attributes) ||
-      !IsFolder(rootIdentity.attributes) || rootIdentity.volume != judged.volume || rootIdentity.index != judged.index)
-    return false;
+      !IsFolder(rootIdentity.attributes) || rootIdentity.volume != judged.volume || rootIdentity.index != judged.index) {
+    outcome.judged = false;
+    return outcome;
+  }
+  std::vector<std::wstring>& left = outcome.left;
   std::vector<Level> levels;
-  levels.push_back({std::move(root), {}, 0});
+  levels.push_back({std::move(root), judged.path, {}, 0, 0});
   levels.back().entries = List(levels.back().handle.Get());
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.entries.size()) {
-      MarkForDeletion(level.handle.Get());  // goes when its handle closes, if it is empty by then
+      // Goes when its handle closes, if it is empty by then; named only when nothing in it was.
+      if (!MarkForDeletion(level.handle.Get()) && left.size() == level.leftBefore) left.push_back(level.path);
       levels.pop_back();
       continue;
     }
     const Entry& entry = level.entries[level.next++];
+    const std::wstring path = Joined(level.path, entry.name);
     const bool folder = IsFolder(entry.attributes) && !IsLink(entry.attributes);
     UniqueHandle opened = OpenInside(level.handle.Get(), entry.name,
                                      folder ? kFolderAccess : DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     Identity identity;
-    if (!opened.Valid() || !IdentityOf(opened.Get(), identity) || identity.volume != rootIdentity.volume) continue;
-    if (IsLink(entry.attributes)) {
-      // Only the link itself is deleted. A system that opens what it points to instead
-      // (no reparse point on the handle) leaves the link where it is.
-      if (IsLink(identity.attributes)) MarkForDeletion(opened.Get());
+    // Only the entry itself is acted on: a handle whose final path is another place was
+    // opened through a link, and what it points to stays untouched, wherever it lies.
+    if (!opened.Valid() || !IdentityOf(opened.Get(), identity) || identity.volume != rootIdentity.volume ||
+        !SamePath(FinalPathOf(opened.Get()), path)) {
+      left.push_back(path);
       continue;
     }
-    // Swapped since the listing (for a link, or another folder): left alone.
-    if (identity.index != entry.id || IsLink(identity.attributes) || IsFolder(identity.attributes) != folder) continue;
+    if (IsLink(entry.attributes) || IsLink(identity.attributes)) {
+      if (!IsLink(identity.attributes) || !MarkForDeletion(opened.Get())) left.push_back(path);
+      continue;
+    }
+    // Swapped since the listing (for another file or folder): left alone.
+    if (identity.index != entry.id || IsFolder(identity.attributes) != folder) {
+      left.push_back(path);
+      continue;
+    }
     if (folder) {
       std::vector<Entry> entries = List(opened.Get());
-      levels.push_back({std::move(opened), std::move(entries), 0});  // level is not used after this
+      const size_t leftBefore = left.size();
+      levels.push_back({std::move(opened), path, std::move(entries), 0, leftBefore});  // level is not used after this
       continue;
     }
-    if (identity.attributes & FILE_ATTRIBUTE_READONLY) {
-      FILE_BASIC_INFO basic{};
-      basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-      SetFileInformationByHandle(opened.Get(), FileBasicInfo, &basic, sizeof(basic));
-    }
-    MarkForDeletion(opened.Get());
+    if (!DeleteOpenFile(opened.Get(), identity.attributes)) left.push_back(path);
   }
-  return true;
+  if (left.empty() && GetFileAttributesW(judged.path.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(judged.path);
+  return outcome;
 }
 
 void DeleteFolderTree(const std::wstring& path) {

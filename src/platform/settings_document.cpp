@@ -4,7 +4,6 @@
 #include <cwctype>
 
 #include "platform/utf8.h"
-#include "platform/xml_encoding.h"
 
 namespace platform {
 
@@ -33,178 +32,6 @@ std::optional<std::wstring> XmlElement::Attribute(std::wstring_view attributeNam
 }
 
 namespace {
-
-class XmlReader {
- public:
-  explicit XmlReader(std::wstring_view text) : s_(text) {}
-
-  std::optional<XmlElement> Document() {
-    if (!SkipMisc()) return std::nullopt;
-    if (!Peek(L"<")) return std::nullopt;
-    auto root = Element();
-    if (!root) return std::nullopt;
-    if (!SkipMisc() || pos_ != s_.size()) return std::nullopt;
-    return root;
-  }
-
- private:
-  bool Peek(std::wstring_view what) const { return s_.substr(pos_, what.size()) == what; }
-  bool AtEnd() const { return pos_ >= s_.size(); }
-
-  void SkipSpace() {
-    while (!AtEnd() && std::iswspace(static_cast<wint_t>(s_[pos_]))) ++pos_;
-  }
-
-  bool SkipPast(std::wstring_view terminator) {
-    const size_t at = s_.find(terminator, pos_);
-    if (at == std::wstring_view::npos) return false;
-    pos_ = at + terminator.size();
-    return true;
-  }
-
-  // Declaration, processing instructions, comments and white space outside the root.
-  bool SkipMisc() {
-    for (;;) {
-      SkipSpace();
-      if (Peek(L"<?")) {
-        if (!SkipPast(L"?>")) return false;
-      } else if (Peek(L"<!--")) {
-        if (!SkipPast(L"-->")) return false;
-      } else if (Peek(L"<!")) {
-        return false;  // no document type declarations
-      } else {
-        return true;
-      }
-    }
-  }
-
-  static bool IsNameChar(wchar_t c) {
-    return std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c == L'-' || c == L'.' || c == L':' || c > 0x7F;
-  }
-
-  std::wstring Name() {
-    const size_t start = pos_;
-    while (!AtEnd() && IsNameChar(s_[pos_])) ++pos_;
-    return std::wstring(s_.substr(start, pos_ - start));
-  }
-
-  bool Entity(std::wstring& out) {
-    const size_t end = s_.find(L';', pos_);
-    if (end == std::wstring_view::npos || end - pos_ > 12) return false;
-    const std::wstring_view ref = s_.substr(pos_ + 1, end - pos_ - 1);
-    pos_ = end + 1;
-    if (ref == L"lt") out.push_back(L'<');
-    else if (ref == L"gt") out.push_back(L'>');
-    else if (ref == L"amp") out.push_back(L'&');
-    else if (ref == L"quot") out.push_back(L'"');
-    else if (ref == L"apos") out.push_back(L'\'');
-    else if (ref.size() > 1 && ref[0] == L'#') {
-      unsigned long cp = 0;
-      const bool hex = ref[1] == L'x' || ref[1] == L'X';
-      std::string digits;
-      for (wchar_t c : ref.substr(hex ? 2 : 1)) {
-        if (c > 0x7F) return false;
-        digits.push_back(static_cast<char>(c));
-      }
-      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-      if (ec != std::errc() || p != digits.data() + digits.size() || digits.empty() || cp == 0 || cp > 0x10FFFF)
-        return false;
-      if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-      AppendCodePoint(out, static_cast<char32_t>(cp));
-    } else {
-      return false;
-    }
-    return true;
-  }
-
-  bool AttributeValue(std::wstring& value) {
-    if (AtEnd()) return false;
-    const wchar_t quote = s_[pos_++];
-    if (quote != L'"' && quote != L'\'') return false;
-    for (;;) {
-      if (AtEnd()) return false;
-      const wchar_t c = s_[pos_];
-      if (c == quote) break;
-      if (c == L'<') return false;
-      if (c == L'&') {
-        if (!Entity(value)) return false;
-      } else {
-        // White space in a value reads as a blank.
-        value.push_back(c == L'\t' || c == L'\n' || c == L'\r' ? L' ' : c);
-        ++pos_;
-      }
-    }
-    ++pos_;
-    return true;
-  }
-
-  std::optional<XmlElement> Element() {
-    if (++depth_ > 64) return std::nullopt;
-    ++pos_;  // '<'
-    XmlElement element;
-    element.name = Name();
-    if (element.name.empty()) return std::nullopt;
-    for (;;) {
-      SkipSpace();
-      if (Peek(L"/>")) {
-        pos_ += 2;
-        --depth_;
-        return element;
-      }
-      if (Peek(L">")) {
-        ++pos_;
-        break;
-      }
-      XmlAttribute attribute{Name(), {}};
-      if (attribute.name.empty() || element.Attribute(attribute.name)) return std::nullopt;
-      SkipSpace();
-      if (!Peek(L"=")) return std::nullopt;
-      ++pos_;
-      SkipSpace();
-      if (!AttributeValue(attribute.value)) return std::nullopt;
-      element.attributes.push_back(std::move(attribute));
-    }
-    std::wstring text;
-    for (;;) {
-      if (AtEnd()) return std::nullopt;
-      if (Peek(L"</")) {
-        pos_ += 2;
-        if (Name() != element.name) return std::nullopt;
-        SkipSpace();
-        if (!Peek(L">")) return std::nullopt;
-        ++pos_;
-        break;
-      }
-      if (Peek(L"<!--")) {
-        if (!SkipPast(L"-->")) return std::nullopt;
-      } else if (Peek(L"<![CDATA[")) {
-        pos_ += 9;
-        const size_t end = s_.find(L"]]>", pos_);
-        if (end == std::wstring_view::npos) return std::nullopt;
-        text += s_.substr(pos_, end - pos_);
-        pos_ = end + 3;
-      } else if (Peek(L"<?")) {
-        if (!SkipPast(L"?>")) return std::nullopt;
-      } else if (Peek(L"<")) {
-        auto child = Element();
-        if (!child) return std::nullopt;
-        element.children.push_back(std::move(*child));
-      } else if (Peek(L"&")) {
-        if (!Entity(text)) return std::nullopt;
-      } else {
-        text.push_back(s_[pos_++]);
-      }
-    }
-    // Text between child elements is only layout.
-    element.text = element.children.empty() ? std::move(text) : std::wstring();
-    --depth_;
-    return element;
-  }
-
-  std::wstring_view s_;
-  size_t pos_ = 0;
-  int depth_ = 0;
-};
 
 void Escape(std::wstring& out, std::wstring_view text) {
   for (wchar_t c : text) {
@@ -254,12 +81,6 @@ std::vector<std::wstring> Segments(std::wstring_view path) {
 }
 
 }  // namespace
-
-std::optional<XmlElement> ParseXml(std::string_view bytes) {
-  const std::optional<std::wstring> text = DecodeXmlBytes(bytes);
-  if (!text) return std::nullopt;
-  return XmlReader(*text).Document();
-}
 
 std::string SerializeXml(const XmlElement& root, std::wstring_view comment) {
   std::wstring out = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";

@@ -32,6 +32,9 @@ struct XmlElement {
 // order mark, ISO-8859-1, Windows-1252). Returns nothing for text that is not well-formed
 // (also an attribute named twice) or not in an encoding that can be read whole.
 std::optional<XmlElement> ParseXml(std::string_view bytes);
+// The same, reading no more than maxNodes elements and attributes together: more give
+// nothing, with tooLarge set.
+std::optional<XmlElement> ParseXml(std::string_view bytes, size_t maxNodes, bool& tooLarge);
 
 // Writes UTF-8 XML with a declaration, two blanks of indent per level and CR LF line ends;
 // a comment, when given, stands on the line after the declaration.

@@ -31,7 +31,7 @@ void RemoveStaleTemporaryFiles(const std::wstring& path) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (!SettingsStore::IsTemporaryName(found.cFileName, name, pid)) continue;
     if (pid != GetCurrentProcessId() && ProcessRunning(pid)) continue;
-    DeleteFileW((folder + found.cFileName).c_str());
+    RemoveFileEntry(folder + found.cFileName);  // a link there goes as a link, or stays
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
@@ -64,26 +64,64 @@ void SettingsStore::SetFileName(const std::wstring& path) {
   path_ = path;
   values_ = SettingsDocument();
   backup_.clear();
+  readError_ = lastError_ = 0;
+  mayReplace_ = true;
+  if (DirectoryExists(path)) {
+    found_ = Found::Folder;
+    mayReplace_ = false;
+    return;
+  }
   const ReadResult read = ReadBytesUpTo(path, kMaxFileSize);
   if (!read.ok) {
     found_ = Missing(read.error) ? Found::Nothing : Found::Unreadable;
+    readError_ = read.error;
+    mayReplace_ = found_ == Found::Nothing;
     return;
   }
   found_ = (!read.truncated && values_.Load(read.bytes)) ? Found::Values : Found::Unusable;
   if (found_ != Found::Unusable) return;
-  // Kept aside now, under the first name that is free: every earlier copy may hold
-  // another lost file, so none is written over.
-  const std::wstring first = BackupName(path_);
-  for (int n = 0; n <= kMoreBackups && backup_.empty(); ++n) {
-    const std::wstring name = n == 0 ? first : first + std::to_wstring(n);
-    if (CopyFileW(path_.c_str(), name.c_str(), TRUE)) backup_ = name;
-  }
+  // Kept aside now: every earlier copy may hold another lost file, so none is written over.
+  mayReplace_ = KeepAside();
 }
 
-bool SettingsStore::Flush() const {
-  if (path_.empty() || found_ == Found::Unreadable) return false;
-  if (found_ == Found::Unusable && backup_.empty() && FileExists(path_)) return false;  // no copy, so no save
-  return ReplaceFileContents(path_, values_.Save());
+bool SettingsStore::KeepAside() {
+  const std::wstring first = BackupName(path_);
+  for (int n = 0; n <= kMoreBackups; ++n) {
+    const std::wstring name = n == 0 ? first : first + std::to_wstring(n);
+    if (CopyFileW(path_.c_str(), name.c_str(), TRUE)) {
+      backup_ = name;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SettingsStore::Flush() {
+  lastError_ = 0;
+  problem_ = Problem::None;
+  if (path_.empty()) return false;
+  if (!mayReplace_) {
+    // What could not be read or kept at the start is kept aside now, if it can be read by now.
+    if (DirectoryExists(path_)) {
+      problem_ = Problem::Folder;
+      return false;
+    }
+    const ReadResult read = ReadBytesUpTo(path_, 1);
+    if (!read.ok && !Missing(read.error)) {
+      problem_ = Problem::Unreadable;
+      lastError_ = read.error;
+      return false;
+    }
+    if (read.ok && !KeepAside()) {
+      problem_ = Problem::NotKept;
+      return false;
+    }
+    mayReplace_ = true;
+  }
+  if (ReplaceFileContents(path_, values_.Save())) return true;
+  problem_ = DirectoryExists(path_) ? Problem::Folder : Problem::WriteFailed;
+  lastError_ = GetLastError();
+  return false;
 }
 
 }  // namespace platform

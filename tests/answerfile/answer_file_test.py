@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The answer file of every combination of the five choices, read by parsers we did not
 write: Python's xml.etree and xmllint. Each file must parse and hold exactly the passes and
-components its choices need, each setting where Windows Setup looks for it.
+components its choices need, each setting where Windows Setup looks for it, and carry the
+checksum of the rest of the file in its first comment. Then the account names that are
+refused, Setup's display language where the image lacks the PC's, and a file changed by
+hand.
 
     answer_file_test.py <answer_file_cli>
 """
@@ -68,6 +71,9 @@ def check_file(data, mask, arch, name):
     lines = data.decode("utf-8").split("\r\n")
     check(lines[0] == '<?xml version="1.0" encoding="UTF-8"?>', f"{label}: declaration")
     check(lines[1].startswith("<!--") and "Windows-Mediforge" in lines[1], f"{label}: the program's comment first")
+    checksum = re.fullmatch(r"<!-- .*; Prüfsumme ([0-9a-f]{16}) -->", lines[1])
+    check(checksum is not None and checksum.group(1) == fnv1a("\r\n".join(lines[:1] + lines[2:]).encode("utf-8")),
+          f"{label}: the checksum of the rest: {lines[1]!r}")
     with tempfile.NamedTemporaryFile(suffix=".xml") as f:
         f.write(data)
         f.flush()
@@ -93,8 +99,7 @@ def check_file(data, mask, arch, name):
 
     setup = found.get(("windowsPE", "Microsoft-Windows-Setup"))
     if setup is not None:
-        key = setup.find(f"{NS}UserData/{NS}ProductKey/{NS}Key")
-        check(key is not None and not (key.text or ""), f"{label}: an empty product key")
+        check(setup.find(f"{NS}UserData") is None, f"{label}: no UserData (an empty Key is not allowed)")
         check(dword_commands(setup, label) == [(LAB, "BypassTPMCheck"), (LAB, "BypassSecureBootCheck"),
                                               (LAB, "BypassRAMCheck")], f"{label}: LabConfig values")
 
@@ -132,8 +137,60 @@ def check_file(data, mask, arch, name):
         check(next(root.iter(NS + forbidden), None) is None, f"{label}: {forbidden}")
 
 
+def fnv1a(data):
+    value = 0xCBF29CE484222325
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"{value:016x}"
+
+
+def check_names(cli):
+    """Names the account may have and those refused, the one as the other never changed."""
+    cases = [("Anna", True), ("Jörg & Söhne", True), ("😀 Emoji", True), ("a" * 20, True),
+             ("a" * 21, False), ("Anna\tBerg", False), ("Anna\nBerg", False), ("Anna\rBerg", False),
+             ("\x00Anna", False), ("Anna\x1f", False), ("Anna\x7f", False), ("Anna\x85", False),
+             ("100%", False), ("%USERNAME%", False), ("Anna\ufffe", False), ("Anna\uffff", False),
+             ("Anna\ud800", False), ("\udc00Anna", False), ("Anna\udc00\ud800", False), ("Anna@Berg", False)]
+    for name, valid in cases:
+        units = name.encode("utf-16-le", "surrogatepass")
+        hexed = "".join(f"{int.from_bytes(units[i:i + 2], 'little'):04x}" for i in range(0, len(units), 2))
+        said = subprocess.run([cli, "name", hexed], check=True, capture_output=True, text=True).stdout.strip()
+        check(said == ("valid" if valid else "refused"), f"name {name!r}: {said}")
+
+
+def check_language_fallback(cli):
+    """Setup's display language falls back to the image's default; keyboard and region stay."""
+    cases = [("en-US,fr-FR", "en-US", True), ("fr-FR,de-DE", "fr-FR", True), ("fr-FR,de-CH", "de-CH", False), ("fr-FR,DE-ch", "de-CH", False),
+             ("", "de-CH", False)]
+    for languages, ui, note in cases:
+        run = subprocess.run([cli, "8", "amd64", "a", *REGION, languages], check=True, capture_output=True)
+        international = ET.fromstring(run.stdout).find(f".//{NS}component[@name='Microsoft-Windows-International-Core']")
+        got = tuple(international.findtext(NS + t) for t in ("InputLocale", "SystemLocale", "UserLocale", "UILanguage"))
+        check(got == REGION[:3] + (ui,), f"languages {languages!r}: {got}")
+        check(bool(run.stderr) == note, f"languages {languages!r}: note {run.stderr!r}")
+
+
+def check_edited_file(cli):
+    """A file changed by hand, by one byte anywhere, is no longer the program's own."""
+    data = subprocess.run([cli, "31", "amd64", "Anna", *REGION], check=True, capture_output=True).stdout
+    comment_end = data.index(b"-->")
+    edits = {"as written": data, "a value changed": data.replace(b"<ProtectYourPC>3<", b"<ProtectYourPC>1<"),
+             "a line added": data + b"<!-- mein Zusatz -->\r\n",
+             "the declaration changed": data.replace(b'encoding="UTF-8"', b'encoding="utf-8"'),
+             "the checksum changed": data[:comment_end - 2] + bytes([data[comment_end - 2] ^ 1]) + data[comment_end - 1:]}
+    for what, bytes_ in edits.items():
+        with tempfile.NamedTemporaryFile(suffix=".xml") as f:
+            f.write(bytes_)
+            f.flush()
+            said = subprocess.run([cli, "own", f.name], check=True, capture_output=True, text=True).stdout.strip()
+        check(said == ("own" if what == "as written" else "foreign"), f"{what}: {said}")
+
+
 def main():
     cli = sys.argv[1]
+    check_names(cli)
+    check_language_fallback(cli)
+    check_edited_file(cli)
     count = 0
     for mask, (arch, name) in zip(range(32), itertools.cycle(itertools.product(("amd64", "x86", "arm64"), NAMES))):
         data = subprocess.run([cli, str(mask), arch, name, *REGION], check=True, capture_output=True).stdout

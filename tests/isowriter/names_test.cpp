@@ -99,7 +99,7 @@ TEST(Names, ControlCharactersBecomeUnderscoresAndEqualKeysAreNumbered) {
       LevelFourIdentifiers({{"\x01", 30}, {"a\x1f\x7f.txt", 30}, {"b.", 30}, {"b", 30}, {"c .txt", 30}, {"c.txt", 30}},
                            false);
   EXPECT_EQ(ids[0], "_");
-  EXPECT_EQ(ids[1], "a_\x7f.txt");
+  EXPECT_EQ(ids[1], "a__.txt");
   for (std::size_t i = 0; i < ids.size(); ++i)
     for (std::size_t k = 0; k < i; ++k)
       EXPECT_TRUE(IdentifierLess(ids[i], ids[k]) || IdentifierLess(ids[k], ids[i])) << ids[i] << " / " << ids[k];

@@ -276,7 +276,7 @@ class Standards(unittest.TestCase):
         shutil.rmtree(source, ignore_errors=True)
         try:
             write(os.path.join(source, 'boot/etfsboot.com'), b'\xEB' * 2048)
-            for name in ('\x01', 'a.txt', 'a-b.txt', 'a_b.txt', 'zukunft.txt'):
+            for name in ('\x01', 'a.txt', 'a-b.txt', 'a_b.txt', 'b\x7f.txt', 'zukunft.txt'):
                 write(os.path.join(source, name), name.encode() * 2)
             future = 253402300800 + 400 * 86400  # February 10000
             try:
@@ -293,7 +293,7 @@ class Standards(unittest.TestCase):
             listing = run(['isoinfo', '-l', '-i', image]).stdout.split('\n\n')[0]
             ids = [line.split(']  ', 1)[1].rstrip() for line in listing.splitlines() if ']  ' in line]
             self.assertEqual([i for i in ids if i not in ('.', '..', 'boot', 'boot.catalog')],
-                             ['_', 'a.txt', 'a-b.txt', 'a_b.txt', 'zukunft.txt'])
+                             ['_', 'a.txt', 'a-b.txt', 'a_b.txt', 'b_.txt', 'zukunft.txt'])
             iso = pycdlib.PyCdlib()
             iso.open(image)  # refuses a UDF time past 9999
             udf_time = udf_walk(iso)['zukunft.txt'].file_entry.mod_time
@@ -301,6 +301,7 @@ class Standards(unittest.TestCase):
             rr = {(folder.rstrip('/') + '/' + f).lstrip('/') for folder, _, files in iso.walk(rr_path='/')
                   for f in files}
             self.assertIn('\x01', rr)  # Rock Ridge keeps the name as it is
+            self.assertIn('b\x7f.txt', rr)
             iso.close()
             os.remove(image)
         finally:

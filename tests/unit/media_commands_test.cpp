@@ -71,6 +71,11 @@ TEST(MediaTexts, MessagesJoinTheirPieces) {
             L"Quell-Ordner angeben.");
   EXPECT_EQ(MkisofsMissingMessage(kAppDir), L"Fehler: mkisofs.exe in C:\\WinMedia\\Tools nicht gefunden.");
   EXPECT_STREQ(kAskDeleteTarget, L"Das Verzeichnis mit den Quelldateien existiert bereits.\rSoll es gelöscht werden?");
+  const std::wstring start =
+      L"Fehler: Der Zielordner konnte nicht ganz gelöscht werden; es wird nichts kopiert oder entpackt. Übrig ist:";
+  EXPECT_EQ(LeftAfterDeleteMessage({L"C:\\F\\link"}), start + L"\rC:\\F\\link");
+  const std::vector<std::wstring> seven = {L"1", L"2", L"3", L"4", L"5", L"6", L"7"};
+  EXPECT_EQ(LeftAfterDeleteMessage(seven), start + L"\r1\r2\r3\r4\r5\rund 2 weitere.") << "a long list is cut short";
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ std::string FileBytes(const std::string& name) {
 struct CountingFile {
   std::string bytes;
   uint64_t bytesRead = 0;
-  std::optional<std::vector<WimImage>> Read() {
-    return media::ReadWimImages(
+  media::WimReading Read() {
+    return media::ReadWimFile(
         [this](uint64_t offset, size_t size, std::string& out) {
           if (offset > bytes.size() || size > bytes.size() - offset) return false;
           bytesRead += size;
@@ -67,8 +67,9 @@ TEST(WimDescription, ImagesOfEveryKindOfFileAreWhatWimlibSays) {
     SCOPED_TRACE(file);
     CountingFile wim{FileBytes(file)};
     ASSERT_FALSE(wim.bytes.empty());
-    const auto images = wim.Read();
-    ASSERT_TRUE(images);
+    const media::WimReading reading = wim.Read();
+    ASSERT_EQ(reading.verdict, media::WimVerdict::Read);
+    const auto* images = &reading.images;
     const auto info = InfoImages(std::string(file) + ".info");
     ASSERT_EQ(images->size(), 2u);
     ASSERT_EQ(info.size(), 2u);
@@ -76,7 +77,7 @@ TEST(WimDescription, ImagesOfEveryKindOfFileAreWhatWimlibSays) {
       auto said = info[i];
       const WimImage& image = (*images)[i];
       EXPECT_EQ(platform::ToUtf8(image.index), said["Index"]);
-      EXPECT_EQ(platform::ToUtf8(image.name), said.count("Display Name") ? said["Display Name"] : said["Name"]);
+      EXPECT_EQ(platform::ToUtf8(image.name), said["Name"]);
       EXPECT_EQ(platform::ToUtf8(image.edition), said["Edition ID"]);
       ASSERT_TRUE(image.arch);
       EXPECT_EQ(*image.arch, ArchOfInfo(said["Architecture"]));
@@ -88,7 +89,7 @@ TEST(WimDescription, ImagesOfEveryKindOfFileAreWhatWimlibSays) {
     }
     // The rows as the list shows them, umlauts and all.
     EXPECT_EQ(media::WimImageRow((*images)[0]),
-              (std::vector<std::wstring>{L"1", L"Windows 11 Pro (Gr\x00f6\x00df" L"e & Art)", L"Professional", L"x64",
+              (std::vector<std::wstring>{L"1", L"Windows 11 Pro f\x00fcr B\x00fcro", L"Professional", L"x64",
                                          L"de-DE", L"10.0.26100.1742", L"0,0 GB"}));
     EXPECT_EQ(media::WimImageRow((*images)[1]).at(3), L"ARM64");
     // Only the header and the description were read, never the file.
@@ -104,7 +105,7 @@ TEST(WimDescription, BrokenFilesGiveNothing) {
     SCOPED_TRACE(file);
     CountingFile wim{FileBytes(file)};
     ASSERT_FALSE(wim.bytes.empty());
-    EXPECT_FALSE(wim.Read());
+    EXPECT_EQ(wim.Read().verdict, media::WimVerdict::NotReadable);
     if (std::string(file) == "too-large.wim") {
       EXPECT_EQ(wim.bytesRead, media::kWimHeaderBytes) << "stops at the header";
     }
@@ -112,8 +113,12 @@ TEST(WimDescription, BrokenFilesGiveNothing) {
 }
 
 // A header with the description's entry set as given.
-std::string Header(uint64_t size, uint8_t flags, uint64_t offset, uint32_t headerSize = 208) {
+std::string Header(uint64_t size, uint8_t flags, uint64_t offset, uint32_t headerSize = 208, uint32_t images = 0,
+                   uint16_t part = 1, uint16_t parts = 1) {
   std::string h(media::kWimHeaderBytes, '\0');
+  for (int i = 0; i < 2; ++i) h[40 + i] = static_cast<char>(part >> (8 * i));
+  for (int i = 0; i < 2; ++i) h[42 + i] = static_cast<char>(parts >> (8 * i));
+  for (int i = 0; i < 4; ++i) h[44 + i] = static_cast<char>(images >> (8 * i));
   h.replace(0, 5, "MSWIM");
   for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<char>(headerSize >> (8 * i));
   for (int i = 0; i < 7; ++i) h[72 + i] = static_cast<char>(size >> (8 * i));
@@ -172,9 +177,12 @@ TEST(WimDescription, DescriptionFieldsAndTheirFallbacks) {
   ASSERT_TRUE(images);
   ASSERT_EQ(images->size(), 4u);
   EXPECT_EQ(media::WimImageRow((*images)[0]),
-            (std::vector<std::wstring>{L"3", L"Name", L"", L"x86", L"fr-FR", L"6.1.7601.0", L"15,0 GB"}));
+            (std::vector<std::wstring>{L"3", L"Name", L"", L"x86", L"fr-FR, en-US", L"6.1.7601.0", L"15,0 GB"}));
+  EXPECT_EQ((*images)[0].language, L"fr-FR") << "the first, where none is named the default";
   EXPECT_EQ(media::WimImageRow((*images)[1]),
-            (std::vector<std::wstring>{L"4", L"Anzeige", L"", L"ARM", L"en-US", L"", L""}));
+            (std::vector<std::wstring>{L"4", L"N", L"", L"ARM", L"fr-FR", L"", L""}))
+      << "the name before the display name";
+  EXPECT_EQ((*images)[1].language, L"en-US");
   EXPECT_EQ(media::WimImageRow((*images)[2]).at(3), L"7") << "an unknown architecture shows its number";
   EXPECT_EQ(media::WimImageRow((*images)[3]), std::vector<std::wstring>(7)) << "an image without anything";
 
@@ -182,6 +190,82 @@ TEST(WimDescription, DescriptionFieldsAndTheirFallbacks) {
   EXPECT_FALSE(media::ParseWimDescription(Utf16(L"<IMAGES></IMAGES>"))) << "another root";
   EXPECT_FALSE(media::ParseWimDescription(Utf16(L"<WIM><IMAGE></WIM>")));
   EXPECT_TRUE(media::ParseWimDescription(Utf16(L"<WIM/>")));
+  EXPECT_EQ(media::WimImageRow(media::ParseWimDescription(Utf16(L"<WIM><IMAGE><DISPLAYNAME>D</DISPLAYNAME>"
+                                                                L"</IMAGE></WIM>"))->at(0))
+                .at(1),
+            L"D")
+      << "the display name where the name is missing";
+}
+
+// A file made of a header and the description right behind it.
+std::string WimFile(const std::wstring& description, uint32_t images, uint16_t part = 1, uint16_t parts = 1) {
+  const std::string text = Utf16(description);
+  return Header(text.size(), 0, media::kWimHeaderBytes, media::kWimHeaderBytes, images, part, parts) + text;
+}
+
+std::wstring Images(size_t count, size_t firstIndex = 1) {
+  std::wstring text = L"<WIM>";
+  for (size_t i = 0; i < count; ++i) text += L"<IMAGE INDEX=\"" + std::to_wstring(firstIndex + i) + L"\"/>";
+  return text + L"</WIM>";
+}
+
+// "<WIM>" with the element the given times.
+std::wstring Elements(const std::wstring& element, size_t count) {
+  std::wstring text = L"<WIM>";
+  text.reserve(count * element.size() + 11);
+  for (size_t i = 0; i < count; ++i) text += element;
+  return text + L"</WIM>";
+}
+
+TEST(WimDescription, DescriptionsThatDisagreeWithTheHeaderOrWithThemselvesAreRefused) {
+  using media::WimVerdict;
+  std::wstring manyAttributes = L"<WIM><IMAGE INDEX=\"1\"";
+  for (int i = 0; i < 70000; ++i) manyAttributes += L" a" + std::to_wstring(i) + L"=\"\"";
+  manyAttributes += L"/></WIM>";
+  const struct {
+    const char* what;
+    std::string file;
+    WimVerdict verdict;
+    std::wstring text;
+  } cases[] = {
+      {"two images as the header says", WimFile(Images(2), 2), WimVerdict::Read, L""},
+      {"indexes in another order", WimFile(L"<WIM><IMAGE INDEX=\"2\"/><IMAGE INDEX=\"1\"/></WIM>", 2),
+       WimVerdict::Read, L""},
+      {"the header says three", WimFile(Images(2), 3), WimVerdict::CountDiffers,
+       L"Die Datei F wird nicht gelesen: Ihr Kopf nennt 3 Abbilder, ihre Beschreibung 2."},
+      {"the header says more than 256", WimFile(Images(2), 257), WimVerdict::TooManyImages,
+       L"Die Datei F wird nicht gelesen: Sie nennt mehr als 256 Abbilder."},
+      {"257 images described", WimFile(Images(257), 2), WimVerdict::TooManyImages, L""},
+      {"a gap", WimFile(L"<WIM><IMAGE INDEX=\"1\"/><IMAGE INDEX=\"3\"/></WIM>", 2), WimVerdict::IndexGaps,
+       L"Die Datei F wird nicht gelesen: Die Nummern (INDEX) ihrer Abbilder sind nicht 1 bis 2 ohne Lücken."},
+      {"an index twice", WimFile(L"<WIM><IMAGE INDEX=\"1\"/><IMAGE INDEX=\"1\"/></WIM>", 2), WimVerdict::IndexGaps,
+       L""},
+      {"starting at 0", WimFile(Images(2, 0), 2), WimVerdict::IndexGaps, L""},
+      {"no index", WimFile(L"<WIM><IMAGE/></WIM>", 1), WimVerdict::IndexGaps, L""},
+      {"an index that is no number", WimFile(L"<WIM><IMAGE INDEX=\"+1\"/></WIM>", 1), WimVerdict::IndexGaps, L""},
+      {"second part of a split set", WimFile(Images(2), 2, 2, 3), WimVerdict::LaterPart,
+       L"Die Datei F ist Teil 2 von 3 eines geteilten Abbilds. Die Editionen stehen nur im ersten Teil (install.swm)."},
+      {"a million images", WimFile(Elements(L"<IMAGE/>", 1000000), 1), WimVerdict::TooLarge,
+       L"Die Datei F wird nicht gelesen: Ihre Beschreibung der Abbilder hat mehr als 65536 Elemente und Attribute."},
+      {"70,000 attributes on one element", WimFile(manyAttributes, 1), WimVerdict::TooLarge, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingFile wim{c.file};
+    const media::WimReading reading = wim.Read();
+    EXPECT_EQ(reading.verdict, c.verdict);
+    EXPECT_EQ(reading.images.empty(), c.verdict != WimVerdict::Read);
+    if (!c.text.empty()) {
+      EXPECT_EQ(media::WimRefusalText(L"F", reading), c.text);
+    }
+  }
+  // The later parts of a split set made by wimlib.
+  CountingFile second{FileBytes("install2.swm")};
+  ASSERT_FALSE(second.bytes.empty());
+  const media::WimReading reading = second.Read();
+  EXPECT_EQ(reading.verdict, WimVerdict::LaterPart);
+  EXPECT_EQ(reading.header.part, 2u);
+  EXPECT_EQ(second.bytesRead, media::kWimHeaderBytes) << "its description is not read";
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ TEST_F(FolderTreeTest, DeepTreesAreSummedAndDeletedWithoutAStackPerLevel) {
   unsigned long long bytes = 0;
   OnSmallStack([&] { bytes = platform::FolderBytes(root).length; });
   EXPECT_EQ(bytes, 3ull * kLevels);
-  OnSmallStack([&] { platform::DeleteFolderTree(root); });
+  platform::DeleteOutcome outcome;
+  OnSmallStack([&] { outcome = platform::DeleteFolderTree(*platform::ResolveFolder(root)); });
+  EXPECT_TRUE(outcome.Complete()) << (outcome.left.empty() ? L"" : outcome.left[0]);
   EXPECT_FALSE(Exists(root));
 }
 

@@ -6,62 +6,20 @@
 #include "platform/settings_document.h"
 #include "platform/utf8.h"
 #include "app/tools_page.h"
-#include "window/media_fixture.h"
+#include "window/install_media_fixture.h"
 
 namespace {
 
 using testing_support::Exists;
+using testing_support::InstallMediaTest;
+using testing_support::kForeign;
 using testing_support::MediaTest;
 using testing_support::ReadFileBytes;
 using testing_support::WindowsPath;
 using testing_support::WriteFileBytes;
 
-// The facts of a German PC whose processor lacks POPCNT, or of one where that is unknown.
-class GivenFacts : public media::SetupFactSource {
- public:
-  media::SetupFacts facts{L"Testnutzer", {L"0407:00000407", L"de-DE", L"de-AT", L"de-DE"}, true};
-  media::SetupFacts Read() override { return facts; }
-};
-
-constexpr const char* kForeign = "<?xml version=\"1.0\"?>\r\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"/>\r\n";
-
-class InstallMediaTest : public MediaTest {
- protected:
-  void SetUp() override {
-    MediaTest::SetUp();
-    folder_ = dir_ + L"Medium";
-    MakeInstallationFiles(folder_);
-    ChooseSource(3);
-    SetText(L"edtFileFolder", folder_);
-    form_->InstallMedia().SetFactSource(facts_);
-    UseImage(L"install.wim");
-  }
-  // Puts a file that the build made with wimlib-imagex into the sources folder.
-  void UseImage(const std::wstring& file, const std::wstring& as = L"install.wim") {
-    ASSERT_TRUE(CopyFileW((WindowsPath(MEDIFORGE_WIM_FILES) + file).c_str(), (folder_ + L"\\sources\\" + as).c_str(),
-                          FALSE));
-  }
-  std::vector<std::vector<std::wstring>> Rows() { return Get<ui::ListView>(L"lvEditions").Rows(); }
-  void TickAll(const std::wstring& name) {
-    for (const wchar_t* box :
-         {L"chkBypassRequirements", L"chkLocalAccount", L"chkSkipPrivacy", L"chkTakeRegion", L"chkNoBitLocker"})
-      Get<ui::CheckBox>(box).SetChecked(true);
-    SetText(L"edtAccountName", name);
-  }
-  std::wstring AnswerFile() const { return folder_ + L"\\autounattend.xml"; }
-  std::wstring ErrorShown() const {
-    for (const auto& m : dialogs_.messages)
-      if (m.kind == platform::MsgKind::Error) return m.text;
-    return L"";
-  }
-
-  std::wstring folder_;
-  GivenFacts facts_;
-};
-
 const std::vector<std::vector<std::wstring>> kTwoEditions = {
-    {L"1", L"Windows 11 Pro (Gr\x00f6\x00df" L"e & Art)", L"Professional", L"x64", L"de-DE", L"10.0.26100.1742",
-     L"0,0 GB"},
+    {L"1", L"Windows 11 Pro f\x00fcr B\x00fcro", L"Professional", L"x64", L"de-DE", L"10.0.26100.1742", L"0,0 GB"},
     {L"2", L"Windows 11 Home ARM64 \x2013 \x00d6sterreich", L"Core", L"ARM64", L"de-AT", L"10.0.22631.2428", L"0,0 GB"},
 };
 
@@ -89,7 +47,7 @@ TEST_F(InstallMediaTest, EditionsOfAWimAnEsdAndASplitSetFillTheList) {
   Click(L"btnReadEditions");
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(Rows(), kTwoEditions);
-  EXPECT_EQ(Status(), L"Editionen gelesen: 2");
+  EXPECT_EQ(Status(), L"Editionen gelesen: 2 aus " + folder_ + L"\\sources\\install.wim");
 
   DeleteFileW((folder_ + L"\\sources\\install.wim").c_str());
   UseImage(L"install.esd", L"install.esd");
@@ -128,8 +86,8 @@ TEST_F(InstallMediaTest, WithoutInstallationFilesEveryButtonStopsAndWritesNothin
   for (const wchar_t* button : {L"btnReadEditions", L"btnWriteAnswerFile", L"btnRemoveAnswerFile"}) {
     dialogs_.messages.clear();
     Click(button);
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::wstring>{L"Kein Installationsordner gefunden: Im gewählten Ordner fehlt sources\\boot.wim."});
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Kein Installationsordner gefunden: Im Ordner " + empty +
+                                                        L" fehlt sources\\boot.wim."});
     EXPECT_EQ(dialogs_.messages.at(0).kind, platform::MsgKind::Error);
   }
   EXPECT_FALSE(Exists(empty + L"\\autounattend.xml"));
@@ -141,13 +99,11 @@ TEST_F(InstallMediaTest, AllBoxesWriteTheAnswerFileAndABadNameOrNoBoxWritesNothi
   EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Information);
   EXPECT_FALSE(Exists(AnswerFile()));
 
-  for (const wchar_t* bad : {L"", L"...", L"Anna@Haus", L"ein Name mit mehr als 20"}) {
+  for (const wchar_t* bad : {L"", L"...", L"Anna@Haus", L"ein Name mit mehr als 20", L"Anna\tBerg", L"100%"}) {
     dialogs_.messages.clear();
     TickAll(bad);
     Click(L"btnWriteAnswerFile");
-    EXPECT_EQ(ErrorShown(),
-              L"Der Kontoname ist ungültig: 1 bis 20 Zeichen, nicht nur Punkte oder Leerzeichen, keines der Zeichen \" "
-              L"/ \\ [ ] : ; | = , + * ? < > @.");
+    EXPECT_EQ(ErrorShown(), media::kAccountNameRules);
     EXPECT_FALSE(Exists(AnswerFile()));
   }
 
@@ -156,7 +112,8 @@ TEST_F(InstallMediaTest, AllBoxesWriteTheAnswerFileAndABadNameOrNoBoxWritesNothi
   TickAll(name);
   Click(L"btnWriteAnswerFile");
   EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(Status(), L"Antwortdatei geschrieben: " + AnswerFile());
+  EXPECT_EQ(Status(), L"Antwortdatei geschrieben: " + AnswerFile() +
+                          L". Architektur amd64, da die Abbilder keine gemeinsame angeben.");
   const std::string written = ReadFileBytes(AnswerFile());
   EXPECT_EQ(written, media::BuildAnswerFile({true, true, true, true, true, name}, facts_.facts.region, L"amd64"))
       << "amd64: the images disagree (x64 and ARM64)";
@@ -180,16 +137,17 @@ TEST_F(InstallMediaTest, AForeignAnswerFileIsKeptAsBakAfterYesAndUntouchedAfterN
   Click(L"btnWriteAnswerFile");
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text,
-            L"Im Installationsordner liegt schon eine autounattend.xml, die nicht von diesem Programm stammt. Ersetzen? "
-            L"Die bisherige Datei wird als autounattend.xml.bak aufbewahrt.");
+            L"Im Installationsordner liegt schon eine autounattend.xml, die nicht von diesem Programm stammt oder von "
+            L"Hand geändert wurde. Ersetzen? Die bisherige Datei wird als autounattend.xml.bak aufbewahrt.");
   EXPECT_EQ(dialogs_.messages[0].buttons, platform::MsgButtons::YesNo);
   EXPECT_EQ(ReadFileBytes(AnswerFile()), kForeign);
   EXPECT_FALSE(Exists(AnswerFile() + L".bak"));
 
   dialogs_.messages.clear();
+  dialogs_.answers = {platform::MsgResult::No};
   Click(L"btnRemoveAnswerFile");
-  EXPECT_EQ(dialogs_.messages.at(0).kind, platform::MsgKind::Error);
-  EXPECT_EQ(ReadFileBytes(AnswerFile()), kForeign) << "a foreign file is not removed";
+  EXPECT_EQ(dialogs_.messages.at(0).kind, platform::MsgKind::Confirmation);
+  EXPECT_EQ(ReadFileBytes(AnswerFile()), kForeign) << "a foreign file is not removed after No";
 
   dialogs_.answers = {platform::MsgResult::Yes};
   Click(L"btnWriteAnswerFile");

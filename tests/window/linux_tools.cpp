@@ -61,4 +61,36 @@ DriveLetter::~DriveLetter() {
                 scratch_ + L"unlinked");
 }
 
+namespace {
+// The Linux path of a link that may not exist yet: its folder's path and its name.
+std::string UnixPathOfNew(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L'\\');
+  const std::string folder = UnixPath(path.substr(0, cut));
+  if (folder.empty()) return "";
+  std::string name;
+  for (wchar_t c : path.substr(cut + 1)) name.push_back(static_cast<char>(c));  // ASCII names only
+  return folder + "/" + name;
+}
+}  // namespace
+
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
+  const std::string unixTarget = UnixPath(target), unixLink = UnixPathOfNew(link);
+  if (unixTarget.empty() || unixLink.empty()) return false;
+  const std::wstring marker = link + L".made";
+  const bool made = RunLinuxShell("ln -s " + Quoted(unixTarget) + " " + Quoted(unixLink) + " && touch " +
+                                      Quoted(unixLink + ".made"),
+                                  marker);
+  DeleteFileW(marker.c_str());
+  return made;
+}
+
+bool RemoveUnixLink(const std::wstring& link) {
+  const std::string unixLink = UnixPathOfNew(link);
+  if (unixLink.empty()) return false;
+  const std::wstring marker = link + L".removed";
+  const bool removed = RunLinuxShell("rm -f " + Quoted(unixLink) + " && touch " + Quoted(unixLink + ".removed"), marker);
+  DeleteFileW(marker.c_str());
+  return removed;
+}
+
 }  // namespace testing_support

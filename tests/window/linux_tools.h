@@ -11,6 +11,12 @@ std::string UnixPath(const std::wstring& path);
 // last), at most the time-out; false when it never came.
 bool RunLinuxShell(const std::string& script, const std::wstring& marker, int timeoutMs = 120000);
 
+// A link of the Linux file system at link (its folder must exist) to target, made with
+// ln -s; Wine cannot make one itself. False when it was not made.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
+// Removes the link itself with rm, whatever Wine makes of it.
+bool RemoveUnixLink(const std::wstring& link);
+
 // A second drive letter for a folder, as long as the object lives: a link in the Wine
 // prefix's dosdevices folder, as the test prefix's drive Q: is made.
 class DriveLetter {

@@ -243,7 +243,7 @@ TEST_F(SettingsTest, TwoUnusableFilesInARowLeaveBothCopies) {
   EXPECT_FALSE(testing_support::Exists(backup + L"2"));
 }
 
-TEST_F(SettingsTest, FileThatCannotBeReadIsLeftExactlyAsItIs) {
+TEST_F(SettingsTest, FileThatCannotBeReadIsNeverWrittenOver) {
   platform::SettingsDocument stored;
   stored.WriteInteger(L"Form1\\RadioButton_Checked", 3);
   stored.WriteString(L"Form1\\edtName_Text", L"Mein Abbild");
@@ -259,17 +259,25 @@ TEST_F(SettingsTest, FileThatCannotBeReadIsLeftExactlyAsItIs) {
   ShowForm();
   EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked()) << "the defaults";
   EXPECT_TRUE(dialogs_.messages.empty());
+  const std::wstring start = L"Einstellungen nicht lesbar: " + SettingsPath() + L" (";
+  EXPECT_EQ(Status().substr(0, start.size()), start) << "the status line names the file";
   CloseForm();
-  EXPECT_TRUE(ReadFileBytes(SettingsPath()) == bytes) << "the file was written over";
-  EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".bak"));
+  EXPECT_TRUE(dialogs_.messages.empty()) << "readable by the end: kept aside, then saved";
+  EXPECT_TRUE(ReadFileBytes(SettingsPath() + L".bak") == bytes) << "the file was kept before the save";
+  EXPECT_EQ(Load(SettingsPath()).ReadInteger(L"Form1\\RadioButton_Checked", 0), 1);
 
-  // A folder in the file's place cannot be read either, and stays.
+  // A folder in the file's place cannot be read either, and stays when the user gives up.
   DeleteFileW(SettingsPath().c_str());
+  DeleteFileW((SettingsPath() + L".bak").c_str());
   ASSERT_TRUE(CreateDirectoryW(SettingsPath().c_str(), nullptr));
   MakeForm();
   ShowForm();
   EXPECT_TRUE(Get<ui::RadioButton>(L"RadioButton1").Checked());
+  EXPECT_EQ(Status(), L"Einstellungen nicht lesbar: " + SettingsPath() + L" ist ein Ordner. Standardwerte geladen.");
+  dialogs_.answers = {platform::MsgResult::No};
   CloseForm();
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Error);
   EXPECT_TRUE(testing_support::IsFolder(SettingsPath()));
   EXPECT_FALSE(testing_support::Exists(SettingsPath() + L".bak"));
 }
@@ -433,9 +441,13 @@ TEST_F(SettingsTest, WhereTheBakCannotBeMadeANumberedCopyIsMade) {
     MakeForm();
     ShowForm();
     const std::wstring status = Status();
+    dialogs_.messages.clear();
+    dialogs_.answers = {platform::MsgResult::No};
     CloseForm();
     if (c.copy.empty()) {
       EXPECT_TRUE(ReadFileBytes(SettingsPath()) == unusable) << "not written over without a copy";
+      ASSERT_EQ(dialogs_.messages.size(), 1u) << "the values of the run are not lost in silence";
+      EXPECT_NE(dialogs_.messages[0].text.find(L".bak bis .bak9 sind belegt"), std::wstring::npos);
       EXPECT_EQ(status, L"Einstellungen nicht lesbar; keine Sicherung möglich, die Datei bleibt unverändert. "
                         L"Standardwerte geladen.");
     } else {

@@ -403,6 +403,11 @@ TEST_F(SourcePageTest, TheDeleteStaysWithTheFolderTheGuardJudged) {
       EXPECT_EQ(MessageTexts(), (std::vector<std::wstring>{media::kAskDeleteTarget, media::kBadTargetFolder}));
       EXPECT_EQ(ReadFileBytes(moved + L"\\sources\\boot.wim"), "boot") << "nothing deleted";
       EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty()) << "and nothing unpacked";
+    } else if (Exists(target_ + L"\\sources")) {
+      // The link Wine only follows stays, named, and nothing is unpacked through it.
+      EXPECT_EQ(MessageTexts(), (std::vector<std::wstring>{media::kAskDeleteTarget,
+                                                           media::LeftAfterDeleteMessage({target_ + L"\\sources"})}));
+      EXPECT_TRUE(ReadRecords(Tool(L"7z.exe")).empty());
     } else {
       EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{media::kAskDeleteTarget});
       EXPECT_FALSE(Exists(target_ + L"\\linked.txt"));
