@@ -40,6 +40,7 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
   runner_.environment.insert(runner_.environment.end(), environment.begin(), environment.end());
   cancelled_ = false;
   runner_.redirect = true;
+  runner_.utf8Output = false;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.commandLine = commandLine;
   // The folder is summed on a thread of its own; what it holds already does not count as
@@ -59,6 +60,34 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
   }
   WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false, sample);
   return lastExitCode_;
+}
+
+DWORD Jobs::RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) {
+  cancelled_ = false;
+  runner_.utf8Output = true;
+  runner_.RunElevated(file, parameters);
+  log_->RunStarted();
+  WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false);
+  return lastExitCode_;
+}
+
+host::CapturedOutput Jobs::CaptureOutput(const std::wstring& commandLine) {
+  platform::ConsoleProcess program;
+  program.redirect = true;
+  program.utf8Output = true;
+  program.ownProcessTree = true;
+  program.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
+  program.commandLine = commandLine;
+  host::CapturedOutput captured;
+  // A text that does not start a new line is the line before, now longer.
+  program.onRead = [&captured](std::wstring_view text, bool newLine) {
+    if (newLine || captured.lines.empty()) captured.lines.emplace_back(text);
+    else captured.lines.back() = text;
+  };
+  program.onTerminate = [&captured](DWORD code) { captured.exitCode = code; };
+  program.Run();
+  WaitWhile([&program] { return program.GetState() == platform::ConsoleProcess::State::Waiting; }, false);
+  return captured;
 }
 
 void Jobs::AskAndCancel() {
