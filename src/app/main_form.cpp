@@ -297,11 +297,6 @@ host::RunResult TForm1::RunElevatedWithOutput(const std::wstring& file, const st
   return host::RunResult{code, jobs_->LastRunCancelled()};
 }
 
-host::CapturedOutput TForm1::CaptureOutput(const std::wstring& commandLine) {
-  StopIfClosing();
-  return jobs_->CaptureOutput(commandLine);
-}
-
 void TForm1::RunAndWait(const std::wstring& commandLine, const std::wstring& folder, bool wait) {
   StopIfClosing();
   jobs_->RunAndWait(commandLine, folder, wait);

@@ -108,7 +108,6 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
   host::RunResult RunWithOutput(const host::OutputRun& run) override;
   host::RunResult RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) override;
-  host::CapturedOutput CaptureOutput(const std::wstring& commandLine) override;
   bool RunnerFree() override;
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
     return RunWithOutput(host::OutputRun{.commandLine = commandLine, .folder = folder}).exitCode;

@@ -71,25 +71,6 @@ DWORD Jobs::RunElevatedWithOutput(const std::wstring& file, const std::wstring& 
   return lastExitCode_;
 }
 
-host::CapturedOutput Jobs::CaptureOutput(const std::wstring& commandLine) {
-  platform::ConsoleProcess program;
-  program.redirect = true;
-  program.utf8Output = true;
-  program.ownProcessTree = true;
-  program.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
-  program.commandLine = commandLine;
-  host::CapturedOutput captured;
-  // A text that does not start a new line is the line before, now longer.
-  program.onRead = [&captured](std::wstring_view text, bool newLine) {
-    if (newLine || captured.lines.empty()) captured.lines.emplace_back(text);
-    else captured.lines.back() = text;
-  };
-  program.onTerminate = [&captured](DWORD code) { captured.exitCode = code; };
-  program.Run();
-  WaitWhile([&program] { return program.GetState() == platform::ConsoleProcess::State::Waiting; }, false);
-  return captured;
-}
-
 void Jobs::AskAndCancel() {
   if (runner_.GetState() == platform::ConsoleProcess::State::Ready) return;
   const auto answer = platform::Dialogs().Message(mainWindow_, kAskCancel, platform::MsgKind::Confirmation,

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "exec/log_page.h"
-#include "host/page_host.h"
 #include "platform/console_process.h"
 #include "ui/controls.h"
 
@@ -41,10 +40,6 @@ class Jobs {
   // stops; the run ends when it has ended) and the refusal of a second start. Raises
   // platform::ElevationRefused when the user refuses the prompt.
   DWORD RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters);
-  // Runs the program hidden, its UTF-8 output kept apart from the log, and returns its
-  // complete lines and exit code once it has ended; the window stays live meanwhile.
-  // Raises an AppError when the program cannot be started.
-  host::CapturedOutput CaptureOutput(const std::wstring& commandLine);
   // Whether the user cancelled the last run of RunWithOutput or RunElevatedWithOutput.
   bool LastRunCancelled() const { return cancelled_; }
   // Asks whether to cancel the running job and, on Yes, ends it with every program it started.

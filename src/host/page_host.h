@@ -31,11 +31,6 @@ struct RunResult {
   bool cancelled = false;  // the user ended the program with "Abbrechen"
 };
 
-// What a program printed, kept apart from the log.
-struct CapturedOutput {
-  DWORD exitCode = 0;
-  std::vector<std::wstring> lines;
-};
 
 class PageHost {
  public:
@@ -65,9 +60,6 @@ class PageHost {
   // RunWithOutput does, its UTF-8 output in the log. Raises platform::ElevationRefused when
   // the user refuses the prompt.
   virtual RunResult RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) = 0;
-  // Runs the program hidden and returns its UTF-8 output lines when it has ended; the log
-  // stays as it is, the window live. Raises an AppError when it cannot be started.
-  virtual CapturedOutput CaptureOutput(const std::wstring& commandLine) = 0;
   // False, after the error box that a second start gets, while the log's runner is busy
   // with a job: a handler asks before it changes the status line, the page or any file.
   virtual bool RunnerFree() = 0;

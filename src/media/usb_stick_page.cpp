@@ -29,10 +29,10 @@ const ui::ControlRow<UsbStickPage> kRows[] = {
     {{.kind = Kind::Button, .name = L"btnRefreshDisks", .parent = kGroup, .x = 495, .y = 60, .w = 110, .h = 29,
       .text = L"Aktualisieren"},
      &UsbStickPage::btnRefreshDisksClick},
-    {{.kind = Kind::CheckBox, .name = L"chkImageFile", .parent = kGroup, .x = 15, .y = 102, .w = 280, .h = 20,
+    {{.kind = Kind::CheckBox, .name = L"chkImageFile", .parent = kGroup, .x = 15, .y = 102, .w = 300, .h = 20,
       .text = L"Stattdessen in Image-Datei schreiben:"},
      &UsbStickPage::chkImageFileClick},
-    {{.kind = Kind::FileEdit, .name = L"edtImageFile", .parent = kGroup, .x = 300, .y = 99, .w = 305, .h = 27,
+    {{.kind = Kind::FileEdit, .name = L"edtImageFile", .parent = kGroup, .x = 320, .y = 99, .w = 285, .h = 27,
       .flags = ui::kNewFileAllowed, .dialogTitle = L"Image-Datei", .filter = kImageFilter}},
     {{.kind = Kind::Label, .name = L"Label42", .parent = kGroup, .x = 15, .y = 140, .text = L"Partitionsschema:"}},
     {{.kind = Kind::RadioButton, .name = L"rdMBR", .parent = kGroup, .x = 185, .y = 139, .w = 200, .h = 20,
@@ -75,6 +75,17 @@ UsbStickPage::UsbStickPage(host::PageHost& host, ui::ControlRegistry& controls) 
   label_ = &controls.Get<ui::Edit>(L"edtVolumeLabel");
   verify_ = &controls.Get<ui::CheckBox>(L"chkVerify");
   SendMessageW(label_->Handle(), EM_LIMITTEXT, 11, 0);
+  lister_.redirect = true;
+  lister_.utf8Output = true;
+  lister_.keepTabs = true;
+  lister_.ownProcessTree = true;
+  lister_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
+  // A text that does not start a new line is the line before, now longer.
+  lister_.onRead = [this](std::wstring_view text, bool newLine) {
+    if (newLine || listing_.empty()) listing_.emplace_back(text);
+    else listing_.back() = text;
+  };
+  lister_.onTerminate = [this](DWORD) { FillDisks(listing_); };
   controls.Get<ui::RadioButton>(L"rdMBR").SetChecked(true);
   verify_->SetChecked(true);
   // A field without text of its own is named, for screen readers, by the label before it.
@@ -118,24 +129,26 @@ ProtectedDrives UsbStickPage::Protected(const std::wstring& folder) const {
 }
 
 void UsbStickPage::RefreshDisks(bool userAsked) {
-  if (listing_) return;  // a listing runs already; it fills the list
+  if (lister_.GetState() != platform::ConsoleProcess::State::Ready) return;  // its end fills the list
   const std::wstring writer = UsbWriterPath(host_.AppDir());
   if (!platform::FileExists(writer)) {
     if (userAsked) host_.ShowError(UsbWriterMissingMessage(host_.AppDir()));
     return;
   }
-  listing_ = true;
-  const platform::ScopeExit done([this] { listing_ = false; });
-  host::CapturedOutput listing;
+  listing_.clear();
+  lister_.commandLine = UsbWriterListCommand(host_.AppDir());
   try {
-    listing = host_.CaptureOutput(UsbWriterListCommand(host_.AppDir()));
+    lister_.Run();
   } catch (const platform::AppError&) {
     if (userAsked) throw;
-    return;
   }
+}
+
+void UsbStickPage::FillDisks(const std::vector<std::wstring>& lines) {
   const int chosen = disks_->ItemIndex();
-  const int chosenNumber = chosen >= 0 && static_cast<size_t>(chosen) < offered_.size() ? offered_[chosen].number : -1;
-  listed_ = ParseDiskList(listing.lines);
+  const int chosenNumber =
+      chosen >= 0 && static_cast<size_t>(chosen) < offered_.size() ? offered_[static_cast<size_t>(chosen)].number : -1;
+  listed_ = ParseDiskList(lines);
   offered_ = OfferDisks(listed_, Protected(host_.InstallationFilesFolder()));
   std::vector<std::wstring> names;
   int index = offered_.empty() ? -1 : 0;
@@ -155,8 +168,8 @@ std::optional<OfferedDisk> UsbStickPage::ChosenDisk(const std::wstring& folder, 
   }
   // Judged again now: the installation folder may have changed since the list was made.
   const std::vector<OfferedDisk> now = OfferDisks(listed_, Protected(folder));
-  const auto disk = std::find_if(now.begin(), now.end(),
-                                 [&](const OfferedDisk& d) { return d.number == offered_[index].number; });
+  const int number = offered_[static_cast<size_t>(index)].number;
+  const auto disk = std::find_if(now.begin(), now.end(), [number](const OfferedDisk& d) { return d.number == number; });
   if (disk == now.end()) {
     host_.ShowError(kNoDiskChosen);
     return std::nullopt;

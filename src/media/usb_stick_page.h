@@ -8,6 +8,7 @@
 
 #include "host/page_host.h"
 #include "media/usb_disks.h"
+#include "platform/console_process.h"
 #include "ui/builder.h"
 
 namespace media {
@@ -23,9 +24,11 @@ class UsbStickPage {
 
  private:
   enum class Outcome { Done, Verified, Failed, Cancelled, Refused };
-  // Fills the disk list from the writer's listing; quietly leaves it empty when the writer
-  // is missing or cannot run, unless the user asked for it.
+  // Starts the writer's listing, which fills the disk list when it ends; the window does
+  // not wait for it. A missing writer, or one that cannot run, leaves the list as it is,
+  // with an error box only when the user asked for the listing.
   void RefreshDisks(bool userAsked);
+  void FillDisks(const std::vector<std::wstring>& lines);
   // The disk list and the image file field: only the chosen way is enabled.
   void ShowTarget();
   void ShowFolder(const std::wstring& folder);
@@ -49,7 +52,8 @@ class UsbStickPage {
   ui::CheckBox* verify_ = nullptr;
   std::vector<DiskFacts> listed_;     // the writer's last listing
   std::vector<OfferedDisk> offered_;  // what the list shows, in its order
-  bool listing_ = false;              // the listing runs (the window stays live meanwhile)
+  platform::ConsoleProcess lister_;     // the writer's listing, hidden
+  std::vector<std::wstring> listing_;  // its output lines so far
 };
 
 }  // namespace media

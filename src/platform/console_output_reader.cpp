@@ -41,10 +41,10 @@ class Utf8Blocks {
 // program started may hold the pipe long after: once the program has ended, what the pipe
 // holds now is delivered, without waiting for more, and then the end. When the cancel
 // event is set, the pipe is closed at once and the end is that of the program.
-void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process, bool utf8) {
+void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process, bool utf8, bool keepTabs) {
   // Bytes become text and lines here, on the reader's thread; the owner's thread only
   // hands each text on.
-  ConsoleLineAssembler assembler;
+  ConsoleLineAssembler assembler(keepTabs);
   ConsoleDeliveries block;
   std::vector<char> buffer(kReadBytes);
   const std::unique_ptr<wchar_t[]> text(new wchar_t[kReadBytes]);
@@ -114,7 +114,7 @@ void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process, bool utf8) {
   WaitOnly(process);
 }
 
-void ConsoleProcess::ReadElevatedOutput(UniqueHandle pipe, HANDLE process) {
+void ConsoleProcess::ReadElevatedOutput(UniqueHandle pipe, HANDLE process, bool keepTabs) {
   const auto refused = [this] {
     ConsoleDeliveries notice;
     notice.Add(kForeignClientRefused, true);
@@ -127,7 +127,7 @@ void ConsoleProcess::ReadElevatedOutput(UniqueHandle pipe, HANDLE process) {
     // The pipe failed before the program connected: it finds no pipe and ends.
   }
   if (wait == ClientWait::Connected) {
-    ReadOutput(std::move(pipe), process, true);
+    ReadOutput(std::move(pipe), process, true, keepTabs);
     return;
   }
   pipe.Reset();

@@ -149,7 +149,7 @@ void ConsoleProcess::Run() {
   elevated_ = false;
   state_ = waitForTerminate ? State::Waiting : State::Running;
   if (redirect) {
-    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, std::move(readEnd), pi.hProcess, utf8Output);
+    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, std::move(readEnd), pi.hProcess, utf8Output, keepTabs);
   } else {
     worker_ = std::thread(&ConsoleProcess::WaitOnly, this, pi.hProcess);
   }
@@ -168,7 +168,7 @@ void ConsoleProcess::RunElevated(const std::wstring& file, const std::wstring& p
   const HANDLE child = process.Get();
   process_ = std::move(process);
   state_ = State::Waiting;
-  worker_ = std::thread(&ConsoleProcess::ReadElevatedOutput, this, std::move(pipe.server), child);
+  worker_ = std::thread(&ConsoleProcess::ReadElevatedOutput, this, std::move(pipe.server), child, keepTabs);
 }
 
 unsigned long long ConsoleProcess::BytesRead() const {

@@ -51,6 +51,8 @@ class ConsoleProcess {
   bool ownProcessTree = false;
   // The child writes UTF-8 rather than text in the ANSI code page.
   bool utf8Output = false;
+  // Tabs reach the handler as tabs, not as eight blanks (output read as fields).
+  bool keepTabs = false;
 
   std::function<void(std::wstring_view text, bool startsNewLine)> onRead;
   std::function<void(std::wstring_view text, bool startsNewLine)> onErrorRead;
@@ -78,9 +80,9 @@ class ConsoleProcess {
 
  private:
   static LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void ReadOutput(UniqueHandle pipe, HANDLE process, bool utf8);
+  void ReadOutput(UniqueHandle pipe, HANDLE process, bool utf8, bool keepTabs);
   // Waits for the elevated child's connection, then reads as ReadOutput does.
-  void ReadElevatedOutput(UniqueHandle pipe, HANDLE process);
+  void ReadElevatedOutput(UniqueHandle pipe, HANDLE process, bool keepTabs);
   void WaitOnly(HANDLE process);
   // Reader side: queues deliveries or the end, and wakes the owner's thread once.
   // Hand takes block's deliveries and leaves it empty, perhaps with room from an earlier one.
