@@ -132,17 +132,24 @@ void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
 }
 
 // The "--pipe NAME" argument, or nothing.
-std::wstring PipeName() {
-  int count = 0;
-  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::wstring name;
-  for (int i = 1; args && i + 1 < count; ++i)
-    if (std::wstring(args[i]) == L"--pipe") name = args[i + 1];
-  if (args) LocalFree(args);
+const std::wstring& PipeName() {
+  static const std::wstring name = [] {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring found;
+    for (int i = 1; args && i + 1 < count; ++i)
+      if (std::wstring(args[i]) == L"--pipe") found = args[i + 1];
+    if (args) LocalFree(args);
+    return found;
+  }();
   return name;
 }
 
 HANDLE g_pipe = INVALID_HANDLE_VALUE;
+
+// Text as the stand-in writes it: UTF-8 into a pipe it was given (as the stick writer does),
+// else in the ANSI code page, as console tools do.
+std::string Encode(const std::wstring& text) { return PipeName().empty() ? Ansi(text) : ToUtf8(text); }
 
 // The named pipe, connected on first use; it may be busy a while with another client.
 HANDLE Pipe(const std::wstring& name) {
@@ -157,7 +164,7 @@ HANDLE Pipe(const std::wstring& name) {
 }
 
 void Write(DWORD which, const std::string& bytes) {
-  static const std::wstring pipe = PipeName();
+  const std::wstring& pipe = PipeName();
   DWORD written = 0;
   if (pipe.empty()) {
     WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -203,13 +210,13 @@ int wmain() {
         CloseHandle(pi.hProcess);
       }
     } else if (command == L"out") {
-      Write(STD_OUTPUT_HANDLE, Ansi(Unescape(argument)));
+      Write(STD_OUTPUT_HANDLE, Encode(Unescape(argument)));
     } else if (command == L"err") {
-      Write(STD_ERROR_HANDLE, Ansi(Unescape(argument)));
+      Write(STD_ERROR_HANDLE, Encode(Unescape(argument)));
     } else if (command == L"lines") {
       const size_t cut = argument.find(L' ');
       const long count = std::stol(argument.substr(0, cut));
-      const std::string text = cut == std::wstring::npos ? "" : Ansi(argument.substr(cut + 1));
+      const std::string text = cut == std::wstring::npos ? "" : Encode(argument.substr(cut + 1));
       std::string block;
       for (long i = 0; i < count; ++i) {
         block += text + " " + std::to_string(i) + "\r\n";
@@ -222,7 +229,7 @@ int wmain() {
     } else if (command == L"repeat" || command == L"dribble") {
       const size_t cut = argument.find(L' ');
       const long count = std::stol(argument.substr(0, cut));
-      const std::string text = cut == std::wstring::npos ? "" : Ansi(Unescape(argument.substr(cut + 1)));
+      const std::string text = cut == std::wstring::npos ? "" : Encode(Unescape(argument.substr(cut + 1)));
       if (command == L"dribble") {
         for (long i = 0; i < count; ++i) Write(STD_OUTPUT_HANDLE, text);
       } else if (!text.empty()) {
