@@ -93,6 +93,16 @@ UsbStickPage::UsbStickPage(host::PageHost& host, ui::ControlRegistry& controls) 
   ui::LabelFor(controls.Get<ui::Label>(L"Label41"), *disks_);
   ui::LabelFor(controls.Get<ui::Label>(L"Label42"), controls.Get<ui::RadioButton>(L"rdMBR"));
   ui::LabelFor(controls.Get<ui::Label>(L"Label43"), *label_);
+  // The two schemes are one stop for the Tab key, and the arrow keys choose between them,
+  // as in any group of radio buttons: the group starts at MBR and ends before the name;
+  // the dialog manager clicks only automatic radio buttons when an arrow key reaches them.
+  for (HWND first : {controls.Get<ui::RadioButton>(L"rdMBR").Handle(), label_->Handle()})
+    SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_GROUP);
+  for (HWND radio : {controls.Get<ui::RadioButton>(L"rdMBR").Handle(), gpt_->Handle()})
+    SetWindowLongPtrW(radio, GWL_STYLE, (GetWindowLongPtrW(radio, GWL_STYLE) & ~BS_TYPEMASK) | BS_AUTORADIOBUTTON);
+  // Read first: the picture that leads back, then the group.
+  SetWindowPos(controls.Get<ui::Control>(L"Image14").Handle(), HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowTarget();
 }
 

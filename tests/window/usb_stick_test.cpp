@@ -349,7 +349,8 @@ TEST_F(UsbStickTest, ASecondStartWhileTheWriterRunsIsRefused) {
 
 TEST_F(UsbStickTest, OnlyTheStartedWriterFeedsTheLog) {
   OpenPage();
-  // Another process connects to the pipe first: it is turned away before a byte of it is read.
+  // Another process connects to the pipe first: it is turned away before a byte of it is
+  // read (what it wrote into the pipe's buffer is dropped with its connection).
   InstallStandin(Tool(L"intruder.exe"), "out fremde Zeile 10.00%\\r\\n\nexit 0\n");
   InstallWriter("intrude " + testing_support::ScriptPath(Tool(L"intruder.exe")) +
                 "\nout  50.00% echt\\r\\n\nexit 0\n");
@@ -357,7 +358,6 @@ TEST_F(UsbStickTest, OnlyTheStartedWriterFeedsTheLog) {
   EXPECT_TRUE(LogHas(platform::kForeignClientRefused));
   EXPECT_TRUE(LogHas(L" 50.00% echt"));
   for (const std::wstring& line : LogLines()) EXPECT_EQ(line.find(L"fremde Zeile"), std::wstring::npos);
-  EXPECT_TRUE(Exists(Tool(L"intruder.exe.broken"))) << "its write failed";
   EXPECT_EQ(Status(), L"USB-Stick fertig. Prüfung bestanden.");
 }
 
