@@ -25,8 +25,10 @@ declare -A sources=(
   [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/host/app_paths.cpp"
   [isowriter_names]="src/isowriter/names.cpp src/isowriter/iso9660.cpp"
   [wim_description]="src/media/wim_description.cpp src/platform/settings_document.cpp src/platform/xml_encoding.cpp src/sysinfo/windows11_check.cpp"
+  [usb_disks]="src/media/usb_disks.cpp src/media/usb_stick_commands.cpp src/platform/command_line.cpp"
 )
-harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names wim_description)
+harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names wim_description
+           usb_disks)
 
 for h in "${harnesses[@]}"; do
   extra=()
