@@ -115,11 +115,12 @@ void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process, bool utf8, bo
 }
 
 void ConsoleProcess::ReadElevatedOutput(UniqueHandle pipe, HANDLE process, bool keepTabs) {
-  const auto refused = [this] {
+  const auto say = [this](const wchar_t* text) {
     ConsoleDeliveries notice;
-    notice.Add(kForeignClientRefused, true);
+    notice.Add(text, true);
     Hand(notice);
   };
+  const auto refused = [&say] { say(kForeignClientRefused); };
   ClientWait wait = ClientWait::ProgramEnded;
   try {
     wait = AcceptProgramAsClient(pipe.Get(), process, cancel_.Get(), refused);
@@ -130,6 +131,7 @@ void ConsoleProcess::ReadElevatedOutput(UniqueHandle pipe, HANDLE process, bool 
     ReadOutput(std::move(pipe), process, true, keepTabs);
     return;
   }
+  if (wait == ClientWait::ProgramEnded) say(kNoOutputConnection);
   pipe.Reset();
   WaitOnly(process);
 }

@@ -26,6 +26,9 @@ inline constexpr const wchar_t* kSecondStartRefused =
 // The log line for a process that connected to an elevated program's output pipe in its place.
 inline constexpr const wchar_t* kForeignClientRefused =
     L"Ein fremder Prozess wollte in die Ausgabe schreiben und wurde abgewiesen.";
+// The log line for an elevated program that ended without connecting to its output pipe.
+inline constexpr const wchar_t* kNoOutputConnection =
+    L"Das Programm hat sich beendet, ohne seine Ausgabe zu liefern.";
 
 class ConsoleProcess {
  public:

@@ -70,5 +70,6 @@ for part in "$parts"/*; do
   echo "$(basename "$part"): $(stat -c %s "$part") bytes"
   [ "$(stat -c %s "$part")" -lt 4294967296 ]
 done
-wimlib-imagex verify "$parts/install.swm" --ref="$parts/install*.swm"
+# Its progress redraws one line; the last two lines say how it ended.
+wimlib-imagex verify "$parts/install.swm" --ref="$parts/install*.swm" 2>&1 | tr '\r' '\n' | tail -2
 rm -rf "$parts"

@@ -368,6 +368,12 @@ TEST_F(UsbStickTest, AFailedWriteSaysSoAndRemovesWhatItMadeOfTheImage) {
   EXPECT_EQ(Status(), L"Fehler: USB-Stick wurde nicht geschrieben. Details im Log.");
   EXPECT_TRUE(LogHas(L"Fehler: Der Datenträger ist schreibgeschützt."));
 
+  // A writer that ends before it connects to its pipe: the log says so.
+  InstallWriter("exit 5\n");
+  Click(L"btnWriteStick");
+  EXPECT_EQ(Status(), L"Fehler: USB-Stick wurde nicht geschrieben. Details im Log.");
+  EXPECT_TRUE(LogHas(L"Das Programm hat sich beendet, ohne seine Ausgabe zu liefern."));
+
   const std::wstring image = dir_ + L"ISO\\stick.img";
   ChooseImage(image);
   InstallWriter("bigfile " + testing_support::ScriptPath(image) + " 4096\nexit 1\n");
