@@ -1,5 +1,10 @@
 // The stick page while its writer runs and afterwards: "Abbrechen", a second start, a
 // foreign client on the output pipe, failures, and the choices kept in the settings.
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <regex>
+
 #include "media/usb_stick_commands.h"
 #include "platform/settings_document.h"
 #include "window/usb_stick_fixture.h"
@@ -139,6 +144,54 @@ TEST_F(UsbStickTest, ChoicesAreKeptInTheSettingsAndAnOlderFileLoadsAsBefore) {
   EXPECT_TRUE(Get<ui::CheckBox>(L"chkVerify").Checked());
   EXPECT_FALSE(Get<ui::CheckBox>(L"chkImageFile").Checked());
   EXPECT_EQ(Get<ui::Control>(L"edtImageFile").Text(), dir_ + L"ISO\\WINSETUP.img");
+}
+
+}  // namespace
+
+namespace {
+
+// The writer's output pipe: a random name, open to the user and the administrators only,
+// one instance, which nobody else can add to.
+TEST(OutputPipe, HasARandomNameOneInstanceAndOnlyTheUserAndAdministratorsMayOpenIt) {
+  platform::OutputPipe first = platform::CreateOutputPipe();
+  platform::OutputPipe second = platform::CreateOutputPipe();
+  ASSERT_TRUE(first.server.Valid());
+  EXPECT_TRUE(std::regex_match(first.name, std::wregex(LR"(\\\\\.\\pipe\\ZhfMediforgeOutput-[0-9a-f]{32})")));
+  EXPECT_NE(first.name, second.name);
+  // A second instance of the name is refused, whoever asks.
+  HANDLE again = CreateNamedPipeW(first.name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0,
+                                  0, 0, nullptr);
+  EXPECT_EQ(again, INVALID_HANDLE_VALUE);
+  if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetSecurityInfo(first.server.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_NE(dacl, nullptr) << "a missing list would let everyone in";
+  std::vector<std::wstring> allowed;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, i, &ace));
+    ASSERT_EQ(static_cast<ACE_HEADER*>(ace)->AceType, ACCESS_ALLOWED_ACE_TYPE);
+    wchar_t* sid = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &sid));
+    allowed.emplace_back(sid);
+    LocalFree(sid);
+  }
+  LocalFree(descriptor);
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  char user[256];
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof(user), &size));
+  CloseHandle(token);
+  wchar_t* self = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &self));
+  const std::vector<std::wstring> expected = {self, L"S-1-5-32-544"};  // the user, the administrators
+  LocalFree(self);
+  EXPECT_EQ(allowed, expected);
 }
 
 }  // namespace
