@@ -8,8 +8,8 @@ uncompressed with wimlib-imagex at the first run and kept), which the writer spl
 parts on the way, a thousand small files and a boot tree. The writer makes a new sparse stick
 image of 8 GiB; the plain copy is cat of every file of the tree into one file. Both end with
 their data on the disk (the writer syncs its image at the end; the copy is followed by
-`sync FILE`, which syncs that file alone). Prints the median of three alternating runs, the ratio (goal at most 1.2)
-and the writer's peak memory (goal under 64 MB).
+`sync FILE`, which syncs that file alone). Prints the median of five alternating runs, the
+ratio (goal at most 1.2) and the writer's peak memory (goal under 64 MB).
 """
 import os
 import shutil
@@ -60,43 +60,56 @@ def files_of(root):
 
 
 def timed(args, **kwargs):
+    """Seconds and the child's peak resident memory in MiB. The child starts as a copy of this
+    process, so its peak counts this process's size too: the measuring runs in a fresh, small
+    interpreter (see main)."""
     start = time.perf_counter()
-    child = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **kwargs)
+    child = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError('%s failed: %s' % (args[0], child.stderr.read()))
-    return seconds, usage.ru_maxrss / 1024
+        raise RuntimeError('%s failed' % args[0])
+    return seconds, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
 
 
 def main():
     writer, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(work, exist_ok=True)
     tree = os.path.join(work, 'tree')
-    make_tree(tree)
+    if not os.path.exists(os.path.join(tree, '.complete')):
+        make_tree(tree)
+        # Making the tree leaves this interpreter large; measure in a fresh one.
+        os.execv(sys.executable, [sys.executable] + sys.argv)
     files = files_of(tree)
     total = sum(os.path.getsize(f) for f in files)
     image = os.path.join(work, 'stick.img')
     copy = os.path.join(work, 'copy.bin')
     # Warm the page cache once, as both read it alike.
     subprocess.run(['cat'] + files, stdout=subprocess.DEVNULL, check=True)
-    writer_runs, copy_runs, peaks = [], [], []
-    for _ in range(3):
+    writer_runs, copy_runs, peaks, writer_cpu, copy_cpu = [], [], [], [], []
+    for _ in range(5):
         for path in (image, copy):
             if os.path.exists(path):
                 os.unlink(path)
-        seconds, peak = timed([writer, '--size', str(8 << 30), tree, image])
+        seconds, peak, cpu = timed([writer, '--size', str(8 << 30), tree, image])
         writer_runs.append(seconds)
         peaks.append(peak)
+        writer_cpu.append(cpu)
         os.unlink(image)
-        seconds, _ = timed(['sh', '-c', 'out="$1"; shift; cat "$@" > "$out" && sync "$out"', 'sh', copy] + files)
+        seconds, _, cpu = timed(['sh', '-c', 'out="$1"; shift; cat "$@" > "$out" && sync "$out"', 'sh', copy] + files)
         copy_runs.append(seconds)
+        copy_cpu.append(cpu)
         os.unlink(copy)
     w, c = statistics.median(writer_runs), statistics.median(copy_runs)
-    print('USB) %.2f GB in %d files, install.wim of %.2f GiB split on the way (median of 3):' %
+    print('USB) %.2f GB in %d files, install.wim of %.2f GiB split on the way (median of 5):' %
           (total / 1e9, len(files), os.path.getsize(os.path.join(tree, 'sources/install.wim')) / (1 << 30)))
     print('     writer %.1f s, plain copy into one file %.1f s, ratio %.2f (goal at most 1.2)' % (w, c, w / c))
-    print('     writer peak memory %.1f MB (goal under 64 MB)' % (max(peaks) * 1.048576))
+    print('     runs: writer %s s, copy %s s' % (' '.join('%.1f' % r for r in writer_runs),
+                                              ' '.join('%.1f' % r for r in copy_runs)))
+    print('     processor time (user and system, median): writer %.1f s, copy %.1f s' %
+          (statistics.median(writer_cpu), statistics.median(copy_cpu)))
+    print('     writer peak memory %.1f MB (goal under 64 MB; it counts the 13 MB of the Python that starts it)' %
+          (max(peaks) * 1.048576))
 
 
 if __name__ == '__main__':

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "writer_common/text.h"
+#include "writer_common/windows_names.h"
 
 namespace usbwriter {
 namespace {
@@ -20,32 +21,10 @@ bool Lower(char32_t c) { return c >= 'a' && c <= 'z'; }
 bool Upper(char32_t c) { return c >= 'A' && c <= 'Z'; }
 char32_t Raise(char32_t c) { return Lower(c) ? c - 0x20 : c; }
 
-bool DeviceName(std::u32string_view name) {
-  // Windows takes these as devices, with any extension: "nul.txt" is the device too.
-  const std::size_t dot = name.find(U'.');
-  std::u32string base(name.substr(0, dot));
-  while (!base.empty() && base.back() == U' ') base.pop_back();
-  for (char32_t& c : base) c = Raise(c);
-  for (const char32_t* device : {U"CON", U"PRN", U"AUX", U"NUL"})
-    if (base == device) return true;
-  if (base.size() == 4 && (base.rfind(U"COM", 0) == 0 || base.rfind(U"LPT", 0) == 0) && base[3] >= U'1' &&
-      base[3] <= U'9')
-    return true;
-  return false;
-}
-
 }  // namespace
 
 std::string LongNameProblem(std::string_view name) {
-  const auto points = writer::DecodeUtf8(name);
-  if (!points || points->empty()) return "Der Name ist kein gültiges Unicode.";
-  for (char32_t c : *points)
-    if (c < 0x20 || c == 0x7F || std::u32string_view(U"\\/:*?\"<>|").find(c) != std::u32string_view::npos)
-      return "Der Name enthält ein Zeichen, das FAT32 und Windows nicht zulassen (\\ / : * ? \" < > | oder ein "
-             "Steuerzeichen).";
-  if (points->back() == U'.' || points->back() == U' ')
-    return "Der Name endet mit einem Punkt oder Leerzeichen; Windows könnte die Datei nicht öffnen.";
-  if (DeviceName(*points)) return "Der Name ist ein Gerätename (wie CON oder NUL); Windows könnte die Datei nicht öffnen.";
+  if (std::string problem = writer::WindowsNameProblem(name); !problem.empty()) return problem;
   if (LongNameUnits(name).size() > 255) return "Der Name ist länger als 255 Zeichen, die FAT32 für einen Namen hat.";
   return {};
 }

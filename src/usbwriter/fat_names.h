@@ -15,8 +15,7 @@ namespace usbwriter {
 using ShortName = std::array<char, 11>;  // blank padded, as stored
 
 // Why FAT32 (and Windows, which must open the stick's files) cannot keep a name; empty when
-// it can: at most 255 UTF-16 units, none of \ / : * ? " < > | or control characters, no
-// trailing dot or blank, no device name (CON, NUL, COM1, ...). `name` is valid UTF-8.
+// it can: a name Windows can open (writer::WindowsNameProblem) of at most 255 UTF-16 units.
 std::string LongNameProblem(std::string_view name);
 
 // The name as FAT32's long-name entries hold it.

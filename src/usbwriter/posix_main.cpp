@@ -30,19 +30,27 @@ class ImageTarget : public Target {
   }
   std::string Description() const override { return path_ + " (" + std::to_string(bytes_) + " Bytes)"; }
   std::uint64_t Bytes() const override { return bytes_; }
+  // 4 MiB past the cache; 256 KiB into it, where copies are cheapest while the buffer stays
+  // in the processor's cache.
+  std::size_t WriteBytes() const override { return direct_ ? 4u << 20 : 256u << 10; }
 
   void Prepare() override {
     if (exists_) {
       fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
       if (fd_ < 0) throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht geöffnet werden", errno));
-      return;
+    } else {
+      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd_ < 0) throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht angelegt werden", errno));
+      created_ = true;
+      // A new file reads as zeros: what is zero is left out, so the image stays sparse.
+      if (::ftruncate(fd_, static_cast<off_t>(bytes_)) != 0)
+        throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht angelegt werden", errno));
     }
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht angelegt werden", errno));
-    created_ = true;
-    // A new file reads as zeros: what is zero is left out, so the image stays sparse.
-    if (::ftruncate(fd_, static_cast<off_t>(bytes_)) != 0)
-      throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht angelegt werden", errno));
+    // Past the page cache where the file system allows it, as the Windows build writes a
+    // stick: whole sectors from aligned buffers, no copy into the cache, and the read-back
+    // reads the disk. Elsewhere (tmpfs) through the cache.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    direct_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
   }
   void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
     constexpr std::size_t kBlock = 64 * 1024;
@@ -68,10 +76,17 @@ class ImageTarget : public Target {
     if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
                     static_cast<off_t>(size)) == 0)
       return;
-    static const std::vector<std::uint8_t> zeros(1 << 20, 0);
+    constexpr std::size_t kZeros = 1 << 20;
+    void* zeros = std::aligned_alloc(4096, kZeros);  // aligned, as writes past the cache want
+    if (!zeros) throw std::bad_alloc();
+    std::memset(zeros, 0, kZeros);
+    struct Free {
+      void* p;
+      ~Free() { std::free(p); }
+    } free{zeros};
     while (size > 0) {
-      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, zeros.size()));
-      PutAll(offset, zeros.data(), take);
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, kZeros));
+      PutAll(offset, static_cast<const std::uint8_t*>(zeros), take);
       offset += take;
       size -= take;
     }
@@ -80,6 +95,7 @@ class ImageTarget : public Target {
     while (size > 0) {
       const ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EINVAL && Buffered()) continue;
       if (got <= 0) throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht gelesen werden", got < 0 ? errno : EIO));
       data += got;
       offset += static_cast<std::uint64_t>(got);
@@ -95,6 +111,14 @@ class ImageTarget : public Target {
   }
 
  private:
+  // A device of 4 KiB sectors takes only whole 4 KiB past the cache: from then on the file is
+  // written through the cache. False when it already was.
+  bool Buffered() {
+    if (!direct_) return false;
+    direct_ = false;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    return flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) == 0;
+  }
   static bool AllZero(const std::uint8_t* data, std::size_t size) {
     return size == 0 || (data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0);
   }
@@ -102,6 +126,7 @@ class ImageTarget : public Target {
     while (size > 0) {
       const ssize_t put = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
       if (put < 0 && errno == EINTR) continue;
+      if (put < 0 && errno == EINVAL && Buffered()) continue;
       if (put <= 0)
         throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht geschrieben werden", put < 0 ? errno : ENOSPC));
       data += put;
@@ -113,6 +138,7 @@ class ImageTarget : public Target {
   std::uint64_t bytes_;
   bool exists_;
   bool created_ = false;
+  bool direct_ = false;
   int fd_ = -1;
 };
 

@@ -35,6 +35,10 @@ class Disk {
   virtual void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) = 0;
   // Everything written so far is on the medium.
   virtual void Flush() = 0;
+  // The size of the writer's writes: large for a device written past the cache (each write
+  // costs a round trip to the stick), smaller for a file in the page cache (whose copies are
+  // cheapest while the buffer stays in the processor's cache; the cache gathers them anyway).
+  virtual std::size_t WriteBytes() const { return 4u << 20; }
 };
 
 // What the plan needs of the machine besides the source folder.

@@ -11,7 +11,6 @@
 namespace usbwriter {
 namespace {
 
-constexpr std::size_t kBufferBytes = 4u << 20;
 constexpr std::uint64_t kMiB = 1u << 20;
 
 struct AlignedBuffer {
@@ -28,7 +27,7 @@ struct AlignedBuffer {
 class SequentialOut {
  public:
   SequentialOut(Disk& disk, std::uint64_t offset, ProgressSink& progress, std::uint64_t& done, std::uint64_t total)
-      : disk_(disk), buffer_(kBufferBytes), offset_(offset), progress_(progress), done_(done), total_(total) {}
+      : disk_(disk), buffer_(std::max<std::size_t>(disk.WriteBytes() / 4096 * 4096, 4096)), offset_(offset), progress_(progress), done_(done), total_(total) {}
 
   void Append(const std::uint8_t* data, std::size_t size) {
     while (size > 0) {

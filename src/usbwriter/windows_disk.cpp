@@ -281,6 +281,10 @@ std::unique_ptr<Target> OpenDiskTarget(unsigned number, const std::wstring& sour
                           nullptr, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH, nullptr));
   if (!disk.valid())
     throw WriterError(shown, SystemReason("Der Datenträger kann nicht zum Schreiben geöffnet werden", GetLastError()));
+  DWORD got = 0;
+  if (!DeviceIoControl(disk.get(), IOCTL_DISK_IS_WRITABLE, nullptr, 0, nullptr, 0, &got, nullptr) &&
+      GetLastError() == ERROR_WRITE_PROTECT)
+    throw WriterError(shown, "Der Stick ist schreibgeschützt; er wird nicht beschrieben.");
   return std::make_unique<DiskTarget>(std::move(disk), *facts);
 }
 

@@ -34,6 +34,7 @@ class ImageTarget : public Target {
   }
   std::string Description() const override { return path_ + " (" + std::to_string(bytes_) + " Bytes)"; }
   std::uint64_t Bytes() const override { return bytes_; }
+  std::size_t WriteBytes() const override { return 256u << 10; }  // into the page cache
   void Prepare() override {
     handle_ = CreateFileW(Extended(Wide(path_)).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                           exists_ ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -303,7 +303,7 @@ TEST(Stick, EveryRefusalComesBeforeTheFirstWrite) {
   ExpectRefusedBeforeWriting(files, {}, "unterscheiden sich nur in Groß- und Kleinschreibung");
   files = InstallationTree();
   files["sources/a:b"].content = "a";
-  ExpectRefusedBeforeWriting(files, {}, "Der Name enthält ein Zeichen");
+  ExpectRefusedBeforeWriting(files, {}, "Der Name enthält ein Zeichen, das Windows nicht zulässt");
   files = InstallationTree();
   files["efi/boot/bootx64.efi"].directory = true;
   ExpectRefusedBeforeWriting(files, {"--scheme", "gpt"}, "Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden");
