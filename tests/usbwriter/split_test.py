@@ -13,7 +13,8 @@ carry one GUID, the spanned flag, their numbers and the total, stay below the sp
 files byte-equal through `wimlib-imagex apply`. The solid file goes through a stand-in for
 dism.exe (a script that checks the command line Windows' dism.exe is given and exports with
 wimlib-imagex), named by USBWRITER_DISM, which only the native build reads; without it the
-run stops before writing and says dism.exe is missing.
+run stops before writing and says dism.exe is missing. It needs 20 GiB free and steps aside,
+saying so, where there is less.
 """
 import glob
 import hashlib
@@ -73,6 +74,10 @@ def header(path):
 class Split(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        os.makedirs(WORK, exist_ok=True)
+        free = shutil.disk_usage(WORK).free
+        if free < 20 * GIB:  # the WIM, the stick image, the parts copied out and one applied image
+            raise unittest.SkipTest('the split test needs 20 GiB free beside %s, there are %.1f GiB' % (WORK, free / GIB))
         cls.expected = []
         cls.source = os.path.join(WORK, 'src')
         shutil.rmtree(WORK, ignore_errors=True)
