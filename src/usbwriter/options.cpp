@@ -1,15 +1,18 @@
 #include "usbwriter/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
 namespace usbwriter {
 
 const char* const kUsage =
-    "Aufruf: usbwriter [--scheme mbr|gpt] [--label NAME] [--verify] [--split-size MB] [--size BYTES] ORDNER ZIEL\n"
+    "Aufruf: usbwriter [--scheme mbr|gpt] [--label NAME] [--verify] [--split-size MB] [--size BYTES]\n"
+    "                 [--pipe \\\\.\\pipe\\NAME] ORDNER ZIEL\n"
     "        usbwriter --list\n"
     "  ORDNER  der Ordner mit den Installationsdateien (er enthält sources\\boot.wim)\n"
-    "  ZIEL    ein ganzer Datenträger (\\\\.\\PhysicalDriveN) oder eine Abbilddatei\n";
+    "  ZIEL    ein ganzer Datenträger (\\\\.\\PhysicalDriveN) oder eine Abbilddatei\n"
+    "  --pipe  die Ausgabe in diese benannte Pipe; schließt ihr Leser sie, bricht der Lauf ab\n";
 
 namespace {
 
@@ -20,6 +23,15 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// "\\.\pipe\NAME": a local named pipe; NAME has no backslash.
+bool IsPipeName(std::string_view text) {
+  constexpr std::string_view kPrefix = "\\\\.\\pipe\\";
+  if (text.size() <= kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != kPrefix[i]) return false;
+  return text.substr(kPrefix.size()).find('\\') == std::string_view::npos;
 }
 
 }  // namespace
@@ -95,12 +107,19 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       if (!bytes || *bytes == 0 || *bytes % 512 != 0)
         return Refuse("ungültige Größe " + text + " (Bytes, ein Vielfaches von 512).");
       options.size = *bytes;
+    } else if (arg == "--pipe") {
+      if (!options.pipe.empty()) return Refuse("--pipe ist doppelt angegeben.");
+      if (!value(text)) return Refuse("--pipe ohne Wert.");
+      // Only a pipe: the writer runs elevated, and a file named here would be written over.
+      if (!IsPipeName(text)) return Refuse("ungültige Ausgabe " + text + " (eine benannte Pipe \\\\.\\pipe\\NAME).");
+      options.pipe = text;
     } else {
       return Refuse("unbekannte Option " + arg);
     }
   }
   if (options.list) {
-    if (!operands.empty() || schemeGiven || labelGiven || splitGiven || options.verify || options.size)
+    if (!operands.empty() || schemeGiven || labelGiven || splitGiven || options.verify || options.size ||
+        !options.pipe.empty())
       return Refuse("--list nimmt keine weiteren Angaben.");
     return {std::move(options), {}};
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The stick writer's command line, read as options. Only the options it honours are
 // accepted; anything else is refused, never ignored. Pure: no file is looked at here.
-//   usbwriter [--scheme mbr|gpt] [--label NAME] [--verify] [--split-size MB] [--size BYTES] FOLDER TARGET
+//   usbwriter [--scheme mbr|gpt] [--label NAME] [--verify] [--split-size MB] [--size BYTES]
+//             [--pipe \\.\pipe\NAME] FOLDER TARGET
 //   usbwriter --list
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ struct Options {
   bool verify = false;
   std::uint64_t splitBytes = kSplitDefaultMiB << 20;
   std::optional<std::uint64_t> size;  // a new image's size in bytes
+  std::string pipe;  // --pipe: every line into this named pipe instead of the console
   std::string source;
   std::string target;
 };

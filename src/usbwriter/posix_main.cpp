@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@ namespace usbwriter {
 namespace {
 
 using writer::PosixReason;
+
+// SIGINT or SIGTERM: the next line the writer prints stops the run, so a new image goes.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnStopSignal(int) { g_interrupted = 1; }
 
 class ImageTarget : public Target {
  public:
@@ -231,7 +236,13 @@ class PosixMachine : public Machine {
     return static_cast<std::uint64_t>(info.st_size);
   }
 
-  void Out(const std::string& text) override { std::cout << text << std::flush; }
+  void UseOutputPipe(const std::string& name) override {
+    throw WriterError(name, "--pipe gibt es nur unter Windows.");
+  }
+  void Out(const std::string& text) override {
+    if (g_interrupted) throw Cancelled();
+    std::cout << text << std::flush;
+  }
   void Error(const std::string& text) override { std::cerr << text << std::flush; }
   std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   double Seconds() override {
@@ -244,6 +255,11 @@ class PosixMachine : public Machine {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  struct sigaction stop {};
+  stop.sa_handler = usbwriter::OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   usbwriter::PosixMachine machine;
   return usbwriter::RunUsbWriter(args, machine);
 }

@@ -23,11 +23,20 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
     return 2;
   }
   const Options& options = *parsed.options;
+  if (!options.pipe.empty()) {
+    try {
+      machine.UseOutputPipe(options.pipe);
+    } catch (const WriterError& error) {
+      machine.Error(writer::FailureLine(error));
+      return 1;
+    }
+  }
   if (options.list) return machine.ListDisks();
 
   StickPlan plan;
   std::unique_ptr<Target> target;
-  enum class Phase { Planning, Writing, Verifying } phase = Phase::Planning;
+  enum class Phase { Planning, Writing, Verifying, Done } phase = Phase::Planning;
+  bool cancelled = false;
   try {
     target = machine.OpenTarget(options);
     std::unique_ptr<SourceTree> source = machine.OpenSource(options.source, options.target);
@@ -49,13 +58,19 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
       VerifyStick(plan, *source, machine, *target, progress, done, total);
     }
     target->Finish();
+    phase = Phase::Done;
     if (!plan.temporaryFolder.empty()) machine.RemoveTemporary(plan.temporaryFolder);
+    if (options.verify) machine.Out("Prüfung bestanden.\n");
     machine.Out("Stick fertig: " + std::to_string(plan.files) + " Dateien in " + std::to_string(plan.folders) +
                 " Ordnern" + (plan.split ? ", install.wim in " + std::to_string(plan.split->plan.parts.size()) +
                                                " Teilen"
                                          : std::string()) +
                 (options.verify ? ", zurückgelesen und gleich." : ".") + "\n");
     return 0;
+  } catch (const Cancelled&) {
+    if (phase == Phase::Done) return 0;  // complete; only the last lines went unread
+    machine.Error("Abgebrochen.\n");
+    cancelled = true;
   } catch (const WriterError& error) {
     machine.Error(writer::FailureLine(error));
   } catch (const std::exception& error) {
@@ -65,6 +80,10 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
   if (phase == Phase::Writing && target) {
     target->Abandon();
     machine.Error("Der Stick ist unvollständig und hat keine Partitionstabelle; bitte neu schreiben.\n");
+  } else if (phase == Phase::Verifying && cancelled) {
+    // A new image file goes; a stick keeps what was written, unchecked.
+    target->Abandon();
+    machine.Error("Der Stick ist geschrieben, aber nicht geprüft.\n");
   } else if (phase == Phase::Verifying) {
     machine.Error("Der Stick ist geschrieben, aber nicht wie die Quelle; bitte nicht verwenden.\n");
   }

@@ -3,6 +3,7 @@
 // options, refuses what cannot be written before a byte is written, writes the stick in one
 // pass, reads it back where asked, and reports progress and failures in German.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,17 @@ class Target : public Disk {
   virtual void Abandon() = 0;
 };
 
+// The run was stopped from outside: Ctrl+C, or the reader of the output pipe went away.
+// The console's Out throws it; Error never throws.
+struct Cancelled : std::runtime_error {
+  Cancelled() : std::runtime_error("abgebrochen") {}
+};
+
 class Machine : public writer::Console, public Services {
  public:
+  // --pipe: from now on every line goes into that named pipe, which the program that
+  // started the writer reads. Throws WriterError when it cannot be opened.
+  virtual void UseOutputPipe(const std::string& name) = 0;
   // The target, checked: on Windows a disk not on the USB bus, or one that holds the running
   // Windows, this program or the source folder, is refused (WriterError) here.
   virtual std::unique_ptr<Target> OpenTarget(const Options& options) = 0;

@@ -19,6 +19,13 @@
 namespace usbwriter {
 namespace {
 
+// Ctrl+C, Ctrl+Break or the console closing: the next line the writer prints stops the run.
+volatile LONG g_interrupted = 0;
+BOOL WINAPI OnConsoleControl(DWORD) {
+  InterlockedExchange(&g_interrupted, 1);
+  return TRUE;
+}
+
 using writer::Extended;
 using writer::SystemReason;
 using writer::Utf8;
@@ -242,18 +249,60 @@ class WindowsMachine : public Machine {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
 
-  void Out(const std::string& text) override { writer::PrintTo(GetStdHandle(STD_OUTPUT_HANDLE), text); }
-  void Error(const std::string& text) override { writer::PrintTo(GetStdHandle(STD_ERROR_HANDLE), text); }
+  void UseOutputPipe(const std::string& name) override {
+    const std::wstring wide = Wide(name);
+    // The reader may still be between two clients; it waits for exactly one, this one.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      pipe_ = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, SECURITY_SQOS_PRESENT |
+                          SECURITY_IDENTIFICATION, nullptr);
+      if (pipe_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) break;
+      WaitNamedPipeW(wide.c_str(), 200);
+    }
+    if (pipe_ == INVALID_HANDLE_VALUE)
+      throw WriterError(name, SystemReason("Die Ausgabe-Pipe kann nicht geöffnet werden", GetLastError()));
+    if (GetFileType(pipe_) != FILE_TYPE_PIPE) {
+      CloseHandle(std::exchange(pipe_, INVALID_HANDLE_VALUE));
+      throw WriterError(name, "Die Ausgabe ist keine Pipe.");
+    }
+  }
+  void Out(const std::string& text) override {
+    if (g_interrupted) throw Cancelled();
+    if (pipe_ == INVALID_HANDLE_VALUE) return writer::PrintTo(GetStdHandle(STD_OUTPUT_HANDLE), text);
+    if (!ToPipe(text)) throw Cancelled();
+  }
+  void Error(const std::string& text) override {
+    if (pipe_ == INVALID_HANDLE_VALUE) return writer::PrintTo(GetStdHandle(STD_ERROR_HANDLE), text);
+    ToPipe(text);
+  }
   std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   double Seconds() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
+
+ private:
+  // UTF-8 as it is; false once the reader has gone (it closed the pipe: "Abbrechen").
+  bool ToPipe(const std::string& text) {
+    if (broken_) return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      DWORD put = 0;
+      if (!WriteFile(pipe_, text.data() + at, static_cast<DWORD>(text.size() - at), &put, nullptr) || put == 0) {
+        broken_ = true;
+        return false;
+      }
+      at += put;
+    }
+    return true;
+  }
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  bool broken_ = false;
 };
 
 }  // namespace
 }  // namespace usbwriter
 
 int wmain() {
+  SetConsoleCtrlHandler(usbwriter::OnConsoleControl, TRUE);
   usbwriter::WindowsMachine machine;
   const auto args = writer::WindowsArguments();
   if (!args) {

@@ -51,6 +51,19 @@ TEST(UsbOptions, ListTakesNothingElse) {
   Refused({"--list", "--verify"});
 }
 
+TEST(UsbOptions, OutputGoesOnlyIntoALocalNamedPipe) {
+  EXPECT_EQ(Parsed({"--pipe", "\\\\.\\pipe\\ZhfOutput-0a1b", "a", "b"}).pipe, "\\\\.\\pipe\\ZhfOutput-0a1b");
+  EXPECT_EQ(Parsed({"--pipe", "\\\\.\\PIPE\\x", "a", "b"}).pipe, "\\\\.\\PIPE\\x");
+  EXPECT_TRUE(Parsed({"a", "b"}).pipe.empty());
+  // The writer runs elevated: a file or a remote pipe named here would be written over.
+  for (const char* bad : {"C:\\Windows\\win.ini", "\\\\.\\pipe\\", "\\\\.\\pipe\\a\\..\\..\\C:",
+                          "\\\\server\\pipe\\x", "\\\\.\\PhysicalDrive0", "\\\\?\\pipe\\x", ""})
+    Refused({"--pipe", bad, "a", "b"});
+  Refused({"--pipe", "\\\\.\\pipe\\a", "--pipe", "\\\\.\\pipe\\b", "a", "b"});
+  Refused({"--pipe"});
+  Refused({"--list", "--pipe", "\\\\.\\pipe\\a"});
+}
+
 TEST(UsbOptions, WrongValuesAreRefusedNeverIgnored) {
   EXPECT_NE(Refused({"--scheme", "apm", "a", "b"}).find("mbr oder gpt"), std::string::npos);
   Refused({"--scheme"});

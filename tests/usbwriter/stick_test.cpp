@@ -131,12 +131,19 @@ class FakeMachine : public Machine {
   std::string JoinPath(const std::string& a, const std::string& b) override { return a + "/" + b; }
   std::unique_ptr<SourceFile> OpenFile(const std::string& path) override { return source_.Open(path); }
   std::optional<std::uint64_t> FileSize(const std::string&) override { return std::nullopt; }
-  void Out(const std::string& text) override { out += text; }
+  void UseOutputPipe(const std::string& name) override { pipe = name; }
+  void Out(const std::string& text) override {
+    // The reader goes away once this many progress lines were printed: "Abbrechen".
+    if (text.find("% done") != std::string::npos && ++progressLines > readerLeavesAfter) throw Cancelled();
+    out += text;
+  }
   void Error(const std::string& text) override { err += text; }
   std::int64_t Now() override { return 1700000000; }
   double Seconds() override { return seconds_ += 1; }
 
-  std::string out, err;
+  std::string out, err, pipe;
+  int progressLines = 0;
+  int readerLeavesAfter = 1 << 30;
 
  private:
   MemorySource& source_;
@@ -324,6 +331,49 @@ TEST(Stick, WithoutAUefiLoaderAnMbrStickWarns) {
                              "BIOS-Modus."),
             std::string::npos)
       << machine.out;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(Stick, AReaderThatGoesAwayStopsTheRun) {
+  // Enough data for several progress lines while writing and while reading back.
+  auto tree = InstallationTree();
+  tree["sources/gross.bin"].content = std::string(20 << 20, 'G');
+  // A whole run first, to know how many progress lines the writing and the read-back print.
+  MemorySource whole(tree);
+  MemoryDisk wholeDisk(kDisk);
+  FakeMachine run(whole, wholeDisk);
+  ASSERT_EQ(RunOn(whole, wholeDisk, run, {"--verify", "--pipe", "\\\\.\\pipe\\out"}), 0) << run.err;
+  EXPECT_EQ(run.pipe, "\\\\.\\pipe\\out") << "the output pipe is opened before anything is printed";
+  EXPECT_NE(run.out.find("Prüfung bestanden."), std::string::npos) << run.out;
+  const std::string writing = run.out.substr(0, run.out.find("Lese alle Dateien vom Stick zurück"));
+  const int writeLines = static_cast<int>(Count(writing, "% done"));
+  const int allLines = static_cast<int>(Count(run.out, "% done"));
+  ASSERT_GT(writeLines, 1);
+  ASSERT_GT(allLines, writeLines + 1);
+
+  struct Case {
+    int leaveAfter;
+    bool tableWritten;
+    const char* says;
+  };
+  for (const Case& c : {Case{1, false, "keine Partitionstabelle"}, Case{writeLines - 1, false, "keine Partitionstabelle"},
+                        Case{writeLines + 1, true, "nicht geprüft"}}) {
+    MemorySource source(tree);
+    MemoryDisk disk(kDisk);
+    FakeMachine machine(source, disk);
+    machine.readerLeavesAfter = c.leaveAfter;
+    EXPECT_EQ(RunOn(source, disk, machine, {"--verify"}), 1) << c.leaveAfter;
+    EXPECT_NE(machine.err.find("Abgebrochen."), std::string::npos) << machine.err;
+    EXPECT_NE(machine.err.find(c.says), std::string::npos) << machine.err;
+    EXPECT_TRUE(disk.abandoned) << "a new image file is removed";
+    EXPECT_FALSE(disk.finished);
+    EXPECT_EQ(disk.bytes_[446] == 0x80 && disk.bytes_[510] == 0x55, c.tableWritten) << c.leaveAfter;
+  }
 }
 
 TEST(Stick, CommandLineRefusalsWriteNothing) {
