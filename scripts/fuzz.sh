@@ -27,8 +27,10 @@ declare -A sources=(
   [usbwriter_names]="src/usbwriter/fat_names.cpp src/writer_common/text.cpp src/writer_common/windows_names.cpp"
   [wim_description]="src/media/wim_description.cpp src/platform/settings_document.cpp src/platform/xml_reader.cpp src/platform/xml_encoding.cpp src/sysinfo/windows11_check.cpp"
   [wim_split]="src/usbwriter/wim/wim_format.cpp src/usbwriter/wim/wim_source.cpp src/usbwriter/wim/wim_split_plan.cpp src/usbwriter/wim/wim_part_writer.cpp src/usbwriter/wim/wim_split_verify.cpp"
+  [usb_disks]="src/media/usb_disks.cpp src/media/usb_stick_commands.cpp src/platform/command_line.cpp"
 )
-harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names usbwriter_names wim_description wim_split)
+harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names usbwriter_names
+           wim_description wim_split usb_disks)
 
 for h in "${harnesses[@]}"; do
   extra=()

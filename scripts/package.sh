@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and packs the portable release:
 #   build/zhfWinMediforge-<version>-win64.zip
 # holding the folder zhfWinMediforge with the program, its help, LIESMICH.txt,
-# Drittanbieter.txt, the ISO writer mkisofs.exe, the ei.cfg template and 7-Zip in Tools. No test program, no build file and no working
+# Drittanbieter.txt, the ISO writer mkisofs.exe, the stick writer usbwriter.exe, the ei.cfg template and 7-Zip
+# in Tools. No test program, no build file and no working
 # folder go in (the program makes those at its first start).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +19,7 @@ mkdir -p "$stage/Tools"
 
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$stage/"
 cp "$root/build/src/isowriter/mkisofs.exe" "$stage/Tools/"  # the program's own ISO writer
+cp "$root/build/src/usbwriter/usbwriter.exe" "$stage/Tools/"  # and its own stick writer
 cp "$root/dist/Tools/ei.cfg" "$stage/Tools/"  # the ei.cfg template: Setup asks for the edition
 read -r _ sevenzip package npm < <(bash "$root/scripts/fetch-7zip.sh" "$stage/Tools" | tail -1)
 

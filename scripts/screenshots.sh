@@ -3,9 +3,11 @@
 # screenshots into docs/screenshots: the main window, the ISO page, the Tools menu, the log
 # while and after unpacking an image with the shipped 7-Zip, the log after building the image
 # with the shipped ISO writer, the CPU-Check page after the Windows 11 check, the CPU-Info
-# window, the menu's focus mark moved with the keyboard, and the page "Installationsmedium
-# anpassen" after reading the editions and writing the answer file. The program runs from
-# C:\zhfWinMediforge, where a user would unpack the release.
+# window, the menu's focus mark moved with the keyboard, the page "Installationsmedium
+# anpassen" after reading the editions and writing the answer file, and the page
+# "Installations-Stick schreiben" with the log while the shipped stick writer writes an image
+# file of the unpacked files. The program runs from C:\zhfWinMediforge, where a user would
+# unpack the release.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -18,7 +20,8 @@ export WINEPREFIX="$root/build/screenshots/prefix" WINEDEBUG=-all WINEDLLOVERRID
 app="$WINEPREFIX/drive_c/zhfWinMediforge"
 rm -rf "$app" && mkdir -p "$app/Tools" "$out"
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
-cp "$root/build/src/isowriter/mkisofs.exe" "$root/dist/Tools/ei.cfg" "$app/Tools/"
+cp "$root/build/src/isowriter/mkisofs.exe" "$root/build/src/usbwriter/usbwriter.exe" "$root/dist/Tools/ei.cfg" \
+  "$app/Tools/"
 bash "$root/scripts/fetch-7zip.sh" "$app/Tools" >/dev/null
 # An installation image with boot programs and a large install.wim, so the unpack takes a
 # moment and the image can be built again.
@@ -102,6 +105,11 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   click 264 303; click 264 327; click 264 353; click 264 401
   click 619 327; xdotool key End shift+Home; xdotool type --delay 80 "Anna Berg"; sleep 1
   click 324 436; shot installationsmedium
+  # "Installations-Stick schreiben": the last Tools link. Wine shows no USB disks, so the page
+  # writes an image file of the unpacked files; the log while the writer works.
+  click 70 331; click 200 352; sleep 2; shot stick-seite
+  click 229 187; click 329 335; sleep 8; click 70 371; shot log-beim-stick-schreiben
+  # Ended with the program: the writer finds its output pipe closed, stops and removes the image.
   wine taskkill /im zhfWinMediforge.exe >/dev/null 2>&1 || true
   sleep 2
   wineserver -k 2>/dev/null || true

@@ -16,4 +16,5 @@ inline constexpr const wchar_t kExpectedToolsMenuText[] =
     L"<a title=\"\" href=\"Easy\">Easy-Dism (für die WIM-Verwaltung)</a><br/>"
     L"<a title=\"\" href=\"DrvBk\">Treiber-Backup</a><br/>"
     L"<a title=\"\" href=\"Medium\">Installationsmedium anpassen</a><br/>"
+    L"<a title=\"\" href=\"USBStick\">Installations-Stick schreiben</a><br/>"
     L"</body>";

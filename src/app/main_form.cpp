@@ -14,6 +14,7 @@
 #include "imaging/wim_capture_page.h"
 #include "media/ei_cfg_pages.h"
 #include "media/install_media_page.h"
+#include "media/usb_stick_page.h"
 #include "media/iso_page.h"
 #include "media/media_commands.h"
 #include "platform/shell.h"
@@ -134,6 +135,7 @@ void TForm1::CreatePages() {
   controls_.Defer([this] { launchers_ = std::make_unique<exec::LauncherPages>(*this, controls_); });
   controls_.Defer([this] { cpuCheck_ = std::make_unique<sysinfo::CpuCheckPage>(*this, controls_); });
   controls_.Defer([this] { installMedia_ = std::make_unique<media::InstallMediaPage>(*this, controls_); });
+  controls_.Defer([this] { usbStick_ = std::make_unique<media::UsbStickPage>(*this, controls_); });
   controls_.onBuilt = [this] {
     if (shownOnce_) TakeBackStoredValues();  // what was built after the show gets its values now
   };
@@ -210,6 +212,7 @@ void TForm1::FormShow() {
   fillIfEmpty(L"edtTargetDirFiles", appDir_ + L"Files");
   fillIfEmpty(L"edtTargetDirISO", appDir_ + L"ISO");
   fillIfEmpty(L"edtWIMFile", appDir_ + L"WIM\\Captured.wim");
+  fillIfEmpty(L"edtImageFile", appDir_ + L"ISO\\WINSETUP.img");
 }
 
 void TForm1::TakeBackStoredValues() {
@@ -275,6 +278,12 @@ host::RunResult TForm1::RunWithOutput(const host::OutputRun& run) {
   StopIfClosing();
   const DWORD code =
       jobs_->RunWithOutput(run.commandLine, run.folder, run.environment, run.growthFolder, run.expectedBytes);
+  return host::RunResult{code, jobs_->LastRunCancelled()};
+}
+
+host::RunResult TForm1::RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) {
+  StopIfClosing();
+  const DWORD code = jobs_->RunElevatedWithOutput(file, parameters);
   return host::RunResult{code, jobs_->LastRunCancelled()};
 }
 

@@ -16,6 +16,7 @@ class SourcePage;
 class IsoPage;
 class EiCfgPages;
 class InstallMediaPage;
+class UsbStickPage;
 }  // namespace media
 namespace exec {
 class LauncherPages;
@@ -106,6 +107,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   void OpenToolsLink(const std::wstring& key) override;
   bool ShellCopy(const std::wstring& source, const std::wstring& target) override;
   host::RunResult RunWithOutput(const host::OutputRun& run) override;
+  host::RunResult RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) override;
   bool RunnerFree() override;
   DWORD RunWithOutput(const std::wstring& commandLine, const std::wstring& folder) {
     return RunWithOutput(host::OutputRun{.commandLine = commandLine, .folder = folder}).exitCode;
@@ -169,6 +171,7 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   std::unique_ptr<exec::LauncherPages> launchers_;
   std::unique_ptr<sysinfo::CpuCheckPage> cpuCheck_;
   std::unique_ptr<media::InstallMediaPage> installMedia_;
+  std::unique_ptr<media::UsbStickPage> usbStick_;
   sysinfo::TForm2* cpuInfo_ = nullptr;
   bool shownOnce_ = false;
   std::set<std::wstring> restored_;   // controls whose stored value has been taken back

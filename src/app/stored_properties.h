@@ -13,7 +13,7 @@ struct StoredProperty {
   PropertyKind kind;
 };
 
-inline constexpr std::array<StoredProperty, 16> kStoredProperties = {{
+inline constexpr std::array<StoredProperty, 22> kStoredProperties = {{
     {L"edtWIMFile", L"Text", PropertyKind::Text},
     {L"edtName", L"Text", PropertyKind::Text},
     {L"RadioGroup1", L"ItemIndex", PropertyKind::Integer},
@@ -30,6 +30,12 @@ inline constexpr std::array<StoredProperty, 16> kStoredProperties = {{
     {L"chkSkipPrivacy", L"Checked", PropertyKind::Boolean},
     {L"chkTakeRegion", L"Checked", PropertyKind::Boolean},
     {L"chkNoBitLocker", L"Checked", PropertyKind::Boolean},
+    {L"rdMBR", L"Checked", PropertyKind::Boolean},
+    {L"rdGPT", L"Checked", PropertyKind::Boolean},
+    {L"edtVolumeLabel", L"Text", PropertyKind::Text},
+    {L"chkVerify", L"Checked", PropertyKind::Boolean},
+    {L"chkImageFile", L"Checked", PropertyKind::Boolean},
+    {L"edtImageFile", L"Text", PropertyKind::Text},
 }};
 
 inline constexpr const wchar_t* kFormName = L"Form1";

@@ -14,7 +14,7 @@ struct ToolsLink {
   int subPage;          // page of the Tools page control it opens
 };
 
-inline constexpr std::array<ToolsLink, 11> kToolsLinks = {{
+inline constexpr std::array<ToolsLink, 12> kToolsLinks = {{
     {L"EiEdit", L"Ei.cfg-Vorlage bearbeiten", 0},
     {L"EiSrc", L"Ei.cfg aus \"Sources bearbeiten\"", 1},
     {L"ESDUUP", L"ESD/UUPs-konvertieren", 2},
@@ -26,6 +26,7 @@ inline constexpr std::array<ToolsLink, 11> kToolsLinks = {{
     {L"Easy", L"Easy-Dism (für die WIM-Verwaltung)", 8},
     {L"DrvBk", L"Treiber-Backup", 9},
     {host::kInstallMediaLink, L"Installationsmedium anpassen", 10},
+    {host::kUsbStickLink, L"Installations-Stick schreiben", 11},
 }};
 
 inline constexpr const wchar_t* kToolsMenuStyle =

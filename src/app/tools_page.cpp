@@ -7,7 +7,7 @@
 
 namespace app {
 
-const ToolsSubPage kToolsSubPages[11] = {
+const ToolsSubPage kToolsSubPages[12] = {
     {L"TabSheet5", L"Ei.cfg-Vorlage bearbeiten", L"Image2", 3, 0},
     {L"TabSheet8", L"Ei.cfg aus \"Sources\"", L"Image3", 3, 0},
     {L"TabSheet6", L"ESD/UUPs-konvertieren", L"Image4", 3, 0},
@@ -19,6 +19,7 @@ const ToolsSubPage kToolsSubPages[11] = {
     {L"TabSheet10", L"Easy-Dism", L"Image12", 1, 0},
     {L"TabSheet7", L"Treiber-Backup", L"Image5", 0, 0},
     {L"tabInstallMedia", L"Installationsmedium anpassen", L"Image13", 3, 0},
+    {L"tabUsbStick", L"Installations-Stick schreiben", L"Image14", 3, 0},
 };
 
 namespace {

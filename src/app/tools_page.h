@@ -1,5 +1,5 @@
 #pragma once
-// The Tools page: a list of eleven links, each opening one tool sub-page, and a back icon on
+// The Tools page: a list of twelve links, each opening one tool sub-page, and a back icon on
 // every sub-page that returns to the list.
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ struct ToolsSubPage {
   const wchar_t* backIcon;
   int iconX, iconY;
 };
-extern const ToolsSubPage kToolsSubPages[11];
+extern const ToolsSubPage kToolsSubPages[12];
 
 class ToolsPage {
  public:

@@ -40,6 +40,7 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
   runner_.environment.insert(runner_.environment.end(), environment.begin(), environment.end());
   cancelled_ = false;
   runner_.redirect = true;
+  runner_.utf8Output = false;
   runner_.startupWindow = platform::ConsoleProcess::StartupWindow::Hidden;
   runner_.commandLine = commandLine;
   // The folder is summed on a thread of its own; what it holds already does not count as
@@ -58,6 +59,15 @@ DWORD Jobs::RunWithOutput(const std::wstring& commandLine, const std::optional<s
     };
   }
   WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false, sample);
+  return lastExitCode_;
+}
+
+DWORD Jobs::RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) {
+  cancelled_ = false;
+  runner_.utf8Output = true;
+  runner_.RunElevated(file, parameters);
+  log_->RunStarted();
+  WaitWhile([this] { return runner_.GetState() == platform::ConsoleProcess::State::Waiting; }, false);
   return lastExitCode_;
 }
 

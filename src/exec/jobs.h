@@ -35,7 +35,12 @@ class Jobs {
   DWORD RunWithOutput(const std::wstring& commandLine, const std::optional<std::wstring>& folder,
                       const std::vector<std::wstring>& environment = {}, const std::wstring& growthFolder = L"",
                       unsigned long long expectedBytes = 0);
-  // Whether the user cancelled the last run of RunWithOutput.
+  // The program started elevated (it writes a disk), waited for like RunWithOutput: its
+  // UTF-8 output in the log, the bar, "Abbrechen" (which closes its output pipe, so it
+  // stops; the run ends when it has ended) and the refusal of a second start. Raises
+  // platform::ElevationRefused when the user refuses the prompt.
+  DWORD RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters);
+  // Whether the user cancelled the last run of RunWithOutput or RunElevatedWithOutput.
   bool LastRunCancelled() const { return cancelled_; }
   // Asks whether to cancel the running job and, on Yes, ends it with every program it started.
   void AskAndCancel();

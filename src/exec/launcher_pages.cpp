@@ -1,6 +1,7 @@
 #include "exec/launcher_pages.h"
 
 #include "exec/launchers.h"
+#include "host/app_paths.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
 
@@ -49,6 +50,10 @@ const ui::ControlRow<P> kUsbRows[] = {
     {{.kind = Kind::Button, .name = L"btnEasy", .parent = L"GroupBox8", .x = 326, .y = 31, .w = 202, .h = 41,
       .text = L" Easy2Boot starten", .flags = ui::kShield},
      &P::btnEasyClick},
+    // Beside the four groups: the program's own stick writer, on a Tools sub-page.
+    {{.kind = Kind::Button, .name = L"btnUsbStickPage", .x = 568, .y = 26, .w = 112, .h = 78,
+      .text = L"Installations-Stick schreiben…", .flags = ui::kMultiLine},
+     &P::btnUsbStickPageClick},
 };
 
 const ui::ControlRow<P> kEsdRows[] = {
@@ -195,6 +200,8 @@ void LaunchTool(host::PageHost& host, const wchar_t* handler) {
 void LauncherPages::Open(const std::wstring& address) {
   platform::ShellOpen({nullptr, L"open", address, L"", L"", SW_SHOW});
 }
+
+void LauncherPages::btnUsbStickPageClick() { host_.OpenToolsLink(host::kUsbStickLink); }
 
 void LauncherPages::JvLinkLabel10Click() { Open(kWindows11DownloadUrl); }
 void LauncherPages::JvLinkLabel9Click() { Open(kWindows10DownloadUrl); }

@@ -29,6 +29,8 @@ class LauncherPages {
   void btn_WSUSClick() { Launch(L"btn_WSUSClick"); }
   void btn_WHDOWNClick() { Launch(L"btn_WHDOWNClick"); }
 
+  // Opens the Tools sub-page "Installations-Stick schreiben".
+  void btnUsbStickPageClick();
   void JvLinkLabel10Click();
   void JvLinkLabel9Click();
   void JvLinkLabel7Click();

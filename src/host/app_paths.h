@@ -27,6 +27,8 @@ inline constexpr const wchar_t* kEiTemplateFile = L"Tools\\ei.cfg";
 // The key of the Tools menu's link to "Installationsmedium anpassen", which the page
 // "Setup-Medium" opens too.
 inline constexpr const wchar_t* kInstallMediaLink = L"Medium";
+// The key of the link to "Installations-Stick schreiben", which the page "2b. USB-Stick" opens too.
+inline constexpr const wchar_t* kUsbStickLink = L"USBStick";
 
 inline constexpr const wchar_t* kBlankPathMessage =
     L"Der Pfad enthält Leerzeichen. Bitte Kopieren Sie das Tool in ein Verzeichnis wie "

@@ -32,6 +32,7 @@ struct RunResult {
   bool cancelled = false;  // the user ended the program with "Abbrechen"
 };
 
+
 class PageHost {
  public:
   // The program folder, with a trailing backslash.
@@ -56,6 +57,10 @@ class PageHost {
   virtual bool ShellCopy(const std::wstring& source, const std::wstring& target) = 0;
   // Runs the program hidden with its output in the log; returns when it has ended.
   virtual RunResult RunWithOutput(const OutputRun& run) = 0;
+  // Runs the program elevated (it needs administrator rights) and waits for it as
+  // RunWithOutput does, its UTF-8 output in the log. Raises platform::ElevationRefused when
+  // the user refuses the prompt.
+  virtual RunResult RunElevatedWithOutput(const std::wstring& file, const std::wstring& parameters) = 0;
   // False, after the error box that a second start gets, while the log's runner is busy
   // with a job: a handler asks before it changes the status line, the page or any file.
   virtual bool RunnerFree() = 0;

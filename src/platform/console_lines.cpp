@@ -86,7 +86,7 @@ void ConsoleLineAssembler::Feed(std::wstring_view block, ConsoleDeliveries& out)
         if (position_ > 0) --position_;
         break;
       case L'\t':
-        PutRun(kTab, out);
+        PutRun(keepTabs_ ? std::wstring_view(L"\t") : kTab, out);
         break;
       default:  // 0 and 7
         PutRun(kBlank, out);

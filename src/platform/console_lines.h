@@ -31,6 +31,8 @@ class ConsoleDeliveries {
 
 class ConsoleLineAssembler {
  public:
+  // keepTabs: a tab stays a tab, for output whose fields are separated by tabs.
+  explicit ConsoleLineAssembler(bool keepTabs = false) : keepTabs_(keepTabs) {}
   // A current line that grows to this many characters is delivered as complete and a new
   // line starts: output without line feeds then costs linear time and bounded memory.
   static constexpr size_t kMaxLine = 4096;
@@ -47,6 +49,7 @@ class ConsoleLineAssembler {
   std::wstring line_;
   size_t position_ = 0;
   bool lineIsNew_ = true;
+  bool keepTabs_ = false;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/elevated_output.h"
 #include "platform/environment_block.h"
 #include "platform/error_report.h"
 #include "platform/unique_handle.h"
@@ -14,17 +15,8 @@ constexpr UINT kWakeMessage = WM_APP + 1;  // output or the end is waiting in th
 // The child writes on while a block is turned into lines: with the system's small default
 // pipe it waited for the reader after every few kilobytes.
 constexpr DWORD kPipeBytes = 1 << 20;
-constexpr size_t kReadBytes = 64 * 1024;  // what one read takes at most; it returns what is there
 constexpr size_t kSpareBlocks = 4;  // emptied blocks kept for the reader to fill again
 constexpr const wchar_t* kSinkClass = L"ZhfMediforgeConsoleSink";
-
-// Into text, which has room for one character per byte: no code page makes more.
-std::wstring_view AnsiToWide(const char* bytes, DWORD count, wchar_t* text) {
-  if (count == 0) return {};
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), text, static_cast<int>(count));
-  return std::wstring_view(text, static_cast<size_t>(std::max(length, 0)));
-}
 
 // The output pipe: a named one, so that its read end can wait for data and for the end
 // of the program at once (an anonymous pipe can only block). Only the child's write end
@@ -57,7 +49,7 @@ std::vector<std::wstring> OwnEnvironment() {
 
 }  // namespace
 
-ConsoleProcess::ConsoleProcess() {
+ConsoleProcess::ConsoleProcess() : cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   static const ATOM atom = [] {
     WNDCLASSEXW wc{sizeof(wc)};
     wc.lpfnWndProc = SinkProc;
@@ -71,8 +63,10 @@ ConsoleProcess::ConsoleProcess() {
 }
 
 ConsoleProcess::~ConsoleProcess() {
-  // A run still going on is waited for; its deliveries are dropped.
+  // A run still going on is waited for; its deliveries are dropped. An elevated child is
+  // told to stop (its pipe closes); any other ends with its job, or runs to its end.
   closing_ = true;
+  SetEvent(cancel_.Get());
   if (worker_.joinable()) worker_.join();
   SetWindowLongPtrW(sink_, GWLP_USERDATA, 0);
   DestroyWindow(sink_);
@@ -151,12 +145,30 @@ void ConsoleProcess::Run() {
 
   if (worker_.joinable()) worker_.join();
   process_.Reset(pi.hProcess);
+  ResetEvent(cancel_.Get());
+  elevated_ = false;
   state_ = waitForTerminate ? State::Waiting : State::Running;
   if (redirect) {
-    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, std::move(readEnd), pi.hProcess);
+    worker_ = std::thread(&ConsoleProcess::ReadOutput, this, std::move(readEnd), pi.hProcess, utf8Output, keepTabs);
   } else {
     worker_ = std::thread(&ConsoleProcess::WaitOnly, this, pi.hProcess);
   }
+}
+
+void ConsoleProcess::RunElevated(const std::wstring& file, const std::wstring& parameters) {
+  if (state_ != State::Ready) throw AppError(kSecondStartRefused);
+  OutputPipe pipe = CreateOutputPipe();
+  const std::wstring withPipe = L"--pipe " + pipe.name + (parameters.empty() ? L"" : L" " + parameters);
+  commandLine = L"\"" + file + L"\" " + withPipe;  // what the log and the page see of the run
+  UniqueHandle process = StartElevatedProcess(file, withPipe, currentDirectory);
+  job_ = nullptr;
+  if (worker_.joinable()) worker_.join();
+  ResetEvent(cancel_.Get());
+  elevated_ = true;
+  const HANDLE child = process.Get();
+  process_ = std::move(process);
+  state_ = State::Waiting;
+  worker_ = std::thread(&ConsoleProcess::ReadElevatedOutput, this, std::move(pipe.server), child, keepTabs);
 }
 
 unsigned long long ConsoleProcess::BytesRead() const {
@@ -176,87 +188,10 @@ bool ConsoleProcess::Terminate() {
   // A program that has ended on its own (its end not yet delivered) is not cancelled, even
   // while helpers it left behind still run; they end with its job, as always.
   if (WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0) return false;
+  // An elevated child cannot be ended from here; it stops when its pipe is closed.
+  if (elevated_) return SetEvent(cancel_.Get()) != FALSE;
   if (job_) return TerminateJobObject(job_, 1) != FALSE;
   return TerminateProcess(process_.Get(), 1) != FALSE;
-}
-
-// Reads until the pipe ends or the program ends, whichever comes first. A helper the
-// program started may hold the pipe long after: once the program has ended, what the pipe
-// holds now is delivered, without waiting for more, and then the end.
-void ConsoleProcess::ReadOutput(UniqueHandle pipe, HANDLE process) {
-  // Bytes become text and lines here, on the reader's thread; the owner's thread only
-  // hands each text on.
-  ConsoleLineAssembler assembler;
-  ConsoleDeliveries block;
-  std::vector<char> buffer(kReadBytes);
-  const std::unique_ptr<wchar_t[]> text(new wchar_t[kReadBytes]);
-  UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  auto deliver = [&](DWORD got) {
-    if (got == 0) return;
-    assembler.Feed(AnsiToWide(buffer.data(), got, text.get()), block);
-    Hand(block);
-  };
-  // Starts a read; true when it is pending, with got set when it finished at once.
-  auto startRead = [&](OVERLAPPED& ov, DWORD& got, bool& ended, DWORD most) {
-    ov = OVERLAPPED{};
-    ov.hEvent = readDone.Get();
-    ResetEvent(readDone.Get());
-    got = 0;
-    if (ReadFile(pipe.Get(), buffer.data(), most, &got, &ov)) return false;
-    if (GetLastError() == ERROR_IO_PENDING) return true;
-    ended = true;  // broken pipe: every writer has gone
-    return false;
-  };
-  bool pipeEnded = !readDone.Valid();
-  bool programEnded = false;
-  while (!pipeEnded && !closing_) {
-    OVERLAPPED ov;
-    DWORD got = 0;
-    if (!startRead(ov, got, pipeEnded, static_cast<DWORD>(buffer.size()))) {
-      if (!pipeEnded && got == 0) pipeEnded = true;  // a finished read of nothing: the end
-      deliver(got);
-      continue;
-    }
-    const HANDLE waits[] = {readDone.Get(), process};
-    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (woke == WAIT_OBJECT_0 + 1) {
-      // The program has ended: take back the read (keeping what it got), then drain.
-      CancelIoEx(pipe.Get(), &ov);
-      programEnded = true;
-    }
-    if (!GetOverlappedResult(pipe.Get(), &ov, &got, TRUE)) {
-      if (GetLastError() != ERROR_OPERATION_ABORTED) pipeEnded = true;
-      got = 0;
-    } else if (got == 0 && !programEnded) {
-      pipeEnded = true;
-    }
-    deliver(got);
-    if (programEnded) break;
-  }
-  // What the pipe holds at the end of the program, and no more: a helper that goes on
-  // writing does not hold the end back.
-  DWORD left = 0;
-  if (programEnded && !pipeEnded && !PeekNamedPipe(pipe.Get(), nullptr, 0, nullptr, &left, nullptr)) left = 0;
-  while (left > 0 && !closing_) {
-    OVERLAPPED ov;
-    DWORD got = 0;
-    bool ended = false;
-    if (startRead(ov, got, ended, std::min<DWORD>(left, static_cast<DWORD>(buffer.size()))) &&
-        !GetOverlappedResult(pipe.Get(), &ov, &got, TRUE))
-      break;
-    if (ended || got == 0) break;
-    deliver(got);
-    left -= std::min(left, got);
-  }
-  pipe.Reset();
-  WaitOnly(process);
-}
-
-void ConsoleProcess::WaitOnly(HANDLE process) {
-  WaitForSingleObject(process, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process, &code);
-  HandEnd(code);
 }
 
 void ConsoleProcess::Hand(ConsoleDeliveries& block) {

@@ -8,7 +8,8 @@
 namespace platform {
 
 enum class MsgKind { Error, Information, Confirmation, Warning, Plain };
-enum class MsgButtons { Ok, YesNo, OkCancel };
+// YesNoDefaultNo: a question whose Yes destroys something; Enter answers No.
+enum class MsgButtons { Ok, YesNo, OkCancel, YesNoDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 struct FileDialogRequest {

@@ -48,6 +48,7 @@ MsgResult ShowMessageDialog(HWND owner, const std::wstring& text, MsgKind kind, 
     case MsgButtons::Ok: flags |= MB_OK; break;
     case MsgButtons::YesNo: flags |= MB_YESNO; break;
     case MsgButtons::OkCancel: flags |= MB_OKCANCEL; break;
+    case MsgButtons::YesNoDefaultNo: flags |= MB_YESNO | MB_DEFBUTTON2; break;
   }
   t_hook = SetWindowsHookExW(WH_CBT, RenameButtons, nullptr, GetCurrentThreadId());
   const int answer = MessageBoxW(owner, text.c_str(), CaptionFor(kind), flags);
@@ -61,7 +62,7 @@ MsgResult ShowMessageDialog(HWND owner, const std::wstring& text, MsgKind kind, 
     case IDOK: return MsgResult::Ok;
     default:
       // Cancelled, or no box at all (0): the refusing answer, never one that goes on.
-      return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+      return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo ? MsgResult::No : MsgResult::Cancel;
   }
 }
 

@@ -104,4 +104,16 @@ std::wstring FromUtf8(std::string_view bytes) {
   return out;
 }
 
+size_t CompleteUtf8Length(std::string_view bytes) {
+  // Only the last three bytes can belong to a sequence that is not complete yet.
+  const size_t size = bytes.size();
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    const unsigned char c = static_cast<unsigned char>(bytes[size - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back for its lead
+    const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    return length > back && length > 1 ? size - back : size;
+  }
+  return size;
+}
+
 }  // namespace platform

@@ -107,6 +107,8 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
     case Kind::Button: {
       auto button = std::make_unique<Button>(name, host, px, s.text);
       if (s.flags & kShield) button->SetShield(true);
+      if (s.flags & kMultiLine)
+        SetWindowLongPtrW(button->Handle(), GWL_STYLE, GetWindowLongPtrW(button->Handle(), GWL_STYLE) | BS_MULTILINE);
       made = std::move(button);
       break;
     }
@@ -129,7 +131,7 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
       break;
     }
     case Kind::ComboBox: {
-      auto combo = std::make_unique<ComboBox>(name, host, px, true);
+      auto combo = std::make_unique<ComboBox>(name, host, px, (s.flags & kListOnly) == 0);
       combo->SetItems(SplitItems(s.items));
       combo->SetText(s.text);
       made = std::move(combo);
@@ -189,6 +191,12 @@ Control& CreateControl(ControlRegistry& registry, const ControlSpec& s, CustomWi
   }
   if (s.kind != Kind::Panel && s.kind != Kind::Picture && s.kind != Kind::ProgressBar) placement.font = s.font;
   return registry.Add(std::move(made), placement);
+}
+
+void LabelFor(Control& label, Control& field) {
+  const HWND before = GetWindow(field.Handle(), GW_HWNDPREV);
+  if (before == label.Handle()) return;
+  SetWindowPos(label.Handle(), before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs) {

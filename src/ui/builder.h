@@ -49,6 +49,8 @@ enum Flags : unsigned {
   kHandCursor = 1u << 2,  // picture with the hand cursor
   kReadOnly = 1u << 3,
   kNewFileAllowed = 1u << 4,  // file edit whose browse dialog also takes a name not there yet
+  kListOnly = 1u << 5,        // combo box whose value is chosen from its list, never typed
+  kMultiLine = 1u << 6,       // button whose caption wraps onto several lines
 };
 
 struct ControlSpec {
@@ -136,6 +138,10 @@ class ControlRegistry {
 
 // Creates one control below the page, or below the window its row names as parent.
 Control& CreateControl(ControlRegistry& registry, const ControlSpec& row, CustomWindow& page);
+// Screen readers name a field that has no text of its own (an edit, a list) by the label
+// right before it in z-order. The Tab order moves the fields among themselves; this puts
+// the label back directly before its field. The Tab order stays as it is.
+void LabelFor(Control& label, Control& field);
 // Orders the created controls for the Tab key as they are read: by rows from the top, left
 // to right within a row (among the siblings of each window).
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs);

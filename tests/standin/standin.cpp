@@ -17,7 +17,14 @@
 //   pid           write this process's id to "<its path>.pid"
 //   copyfile SRC|DST  copy the file SRC to DST
 //   exit CODE     end with CODE
+//   ifarg TEXT    the lines up to "endif" run only when the command line holds TEXT
+//   intrude PATH  start the stand-in copy at PATH on this one's output pipe and wait for it
+// Started with "--pipe NAME" (as the stick writer is), it connects to that named pipe and
+// writes all its output there; when a write fails (the reader closed the pipe) it writes
+// "<its path>.broken" and ends with 3, as a writer that stops.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -124,10 +131,50 @@ void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
+// The "--pipe NAME" argument, or nothing.
+const std::wstring& PipeName() {
+  static const std::wstring name = [] {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring found;
+    for (int i = 1; args && i + 1 < count; ++i)
+      if (std::wstring(args[i]) == L"--pipe") found = args[i + 1];
+    if (args) LocalFree(args);
+    return found;
+  }();
+  return name;
+}
+
+HANDLE g_pipe = INVALID_HANDLE_VALUE;
+
+// Text as the stand-in writes it: UTF-8 into a pipe it was given (as the stick writer does),
+// else in the ANSI code page, as console tools do.
+std::string Encode(const std::wstring& text) { return PipeName().empty() ? Ansi(text) : ToUtf8(text); }
+
+// The named pipe, connected on first use; it may be busy a while with another client.
+HANDLE Pipe(const std::wstring& name) {
+  for (int attempt = 0; g_pipe == INVALID_HANDLE_VALUE && attempt < 300; ++attempt) {
+    g_pipe = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (g_pipe == INVALID_HANDLE_VALUE) {
+      WaitNamedPipeW(name.c_str(), 100);
+      Sleep(20);
+    }
+  }
+  return g_pipe;
+}
+
 void Write(DWORD which, const std::string& bytes) {
+  const std::wstring& pipe = PipeName();
   DWORD written = 0;
-  WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  FlushFileBuffers(GetStdHandle(which));
+  if (pipe.empty()) {
+    WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    FlushFileBuffers(GetStdHandle(which));
+    return;
+  }
+  if (!WriteFile(Pipe(pipe), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    WriteWholeFile(SelfPath() + L".broken", "broken");
+    ExitProcess(3);
+  }
 }
 
 }  // namespace
@@ -135,6 +182,8 @@ void Write(DWORD which, const std::string& bytes) {
 int wmain() {
   Record();
   const std::wstring script = FromUtf8(ReadAll(SelfPath() + L".script"));
+  const std::wstring commandLine = GetCommandLineW();
+  bool skipping = false;
   size_t start = 0;
   while (start < script.size()) {
     size_t end = script.find(L'\n', start);
@@ -145,14 +194,29 @@ int wmain() {
     const size_t space = line.find(L' ');
     const std::wstring command = line.substr(0, space);
     const std::wstring argument = space == std::wstring::npos ? L"" : line.substr(space + 1);
-    if (command == L"out") {
-      Write(STD_OUTPUT_HANDLE, Ansi(Unescape(argument)));
+    if (command == L"endif") {
+      skipping = false;
+    } else if (skipping) {
+      continue;
+    } else if (command == L"ifarg") {
+      skipping = commandLine.find(argument) == std::wstring::npos;
+    } else if (command == L"intrude") {
+      std::wstring intruder = L"\"" + argument + L"\" --pipe " + PipeName();
+      STARTUPINFOW si{sizeof(si)};
+      PROCESS_INFORMATION pi{};
+      if (CreateProcessW(argument.c_str(), intruder.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, 60000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+      }
+    } else if (command == L"out") {
+      Write(STD_OUTPUT_HANDLE, Encode(Unescape(argument)));
     } else if (command == L"err") {
-      Write(STD_ERROR_HANDLE, Ansi(Unescape(argument)));
+      Write(STD_ERROR_HANDLE, Encode(Unescape(argument)));
     } else if (command == L"lines") {
       const size_t cut = argument.find(L' ');
       const long count = std::stol(argument.substr(0, cut));
-      const std::string text = cut == std::wstring::npos ? "" : Ansi(argument.substr(cut + 1));
+      const std::string text = cut == std::wstring::npos ? "" : Encode(argument.substr(cut + 1));
       std::string block;
       for (long i = 0; i < count; ++i) {
         block += text + " " + std::to_string(i) + "\r\n";
@@ -165,7 +229,7 @@ int wmain() {
     } else if (command == L"repeat" || command == L"dribble") {
       const size_t cut = argument.find(L' ');
       const long count = std::stol(argument.substr(0, cut));
-      const std::string text = cut == std::wstring::npos ? "" : Ansi(Unescape(argument.substr(cut + 1)));
+      const std::string text = cut == std::wstring::npos ? "" : Encode(Unescape(argument.substr(cut + 1)));
       if (command == L"dribble") {
         for (long i = 0; i < count; ++i) Write(STD_OUTPUT_HANDLE, text);
       } else if (!text.empty()) {

@@ -15,7 +15,7 @@ std::wstring Joined() {
 
 TEST(ToolsMenu, TextIsTheExactConcatenation) {
   EXPECT_EQ(Joined(), kExpectedToolsMenuText);
-  EXPECT_EQ(app::ToolsMenuPieces().size(), 14u);  // style, body, eleven links, end of body
+  EXPECT_EQ(app::ToolsMenuPieces().size(), 15u);  // style, body, twelve links, end of body
 }
 
 TEST(ToolsMenu, LinksReadBackInOrderWithTheirKeysAndTexts) {

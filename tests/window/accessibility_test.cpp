@@ -11,6 +11,7 @@
 
 #include "app/tools_menu.h"
 #include "app/tools_page.h"
+#include "platform/utf8.h"
 #include "window/form_fixture.h"
 
 namespace {
@@ -163,6 +164,60 @@ TEST_F(AccessibilityTest, TheToolsListNamesItsLinksAndTheBackPictureIsAButton) {
   EXPECT_EQ(Name(help, CHILDID_SELF), L"Hilfe");
   EXPECT_EQ(Number(&IAccessible::get_accRole, help, CHILDID_SELF), ROLE_SYSTEM_LINK);
   help->Release();
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
+  return text;
+}
+
+TEST_F(AccessibilityTest, TheStickPageNamesEveryControl) {
+  form_->OpenToolsLink(L"USBStick");
+  Pump();
+  const char* way = "";
+  IAccessible* back = ObjectOf(Get<ui::Picture>(L"Image14"), way);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Name(back, CHILDID_SELF), L"Zurück zum Tools-Menü");
+  EXPECT_EQ(Number(&IAccessible::get_accRole, back, CHILDID_SELF), ROLE_SYSTEM_PUSHBUTTON);
+  back->Release();
+
+  // Buttons, boxes and radio buttons are named by their own text.
+  const struct {
+    const wchar_t* control;
+    const wchar_t* text;
+  } own[] = {
+      {L"btnRefreshDisks", L"Aktualisieren"},
+      {L"chkImageFile", L"Stattdessen in Image-Datei schreiben:"},
+      {L"rdMBR", L"MBR (BIOS und UEFI)"},
+      {L"rdGPT", L"GPT (nur UEFI)"},
+      {L"chkVerify", L"Nach dem Schreiben prüfen"},
+      {L"btnWriteStick", L"Stick schreiben"},
+      {L"btnUsbStickPage", L"Installations-Stick schreiben…"},
+  };
+  for (const auto& c : own) EXPECT_EQ(WindowText(Get<ui::Control>(c.control).Handle()), c.text);
+  // A field without text of its own is named by the label right before it in z-order,
+  // which is where screen readers look for it.
+  const struct {
+    const wchar_t* field;
+    const wchar_t* label;
+  } labelled[] = {
+      {L"edtStickFolder", L"Installationsordner:"},
+      {L"cbUsbDisk", L"USB-Datenträger:"},
+      {L"rdMBR", L"Partitionsschema:"},
+      {L"edtVolumeLabel", L"Datenträgername:"},
+  };
+  for (const auto& c : labelled) {
+    const HWND before = GetWindow(Get<ui::Control>(c.field).Handle(), GW_HWNDPREV);
+    wchar_t cls[32] = {};
+    GetClassNameW(before, cls, 32);
+    EXPECT_EQ(_wcsicmp(cls, L"Static"), 0) << "a label before " << platform::ToUtf8(c.field);
+    EXPECT_EQ(WindowText(before), c.label);
+  }
 }
 
 }  // namespace

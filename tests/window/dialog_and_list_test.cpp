@@ -45,3 +45,32 @@ TEST(MessageBoxThatFails, GivesTheRefusingAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The question before a disk is erased: "Nein" is its default button, so Enter answers No.
+int g_defaultButton = 0;
+
+TEST(MessageBoxWithNoAsDefault, EnterAnswersNo) {
+  HWND owner = MakeParent();
+  ShowWindow(owner, SW_SHOW);
+  g_defaultButton = 0;
+  // Once the box is up: see which button has the focus (the default one), then press Enter.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowW(L"#32770", L"Bestätigen");
+    if (!box) return;  // not up yet: the timer comes again
+    KillTimer(nullptr, id);
+    g_defaultButton = GetDlgCtrlID(GetFocus());
+    PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(box, WM_KEYUP, VK_RETURN, 0);
+  });
+  ASSERT_NE(timer, 0u);
+  const platform::MsgResult answer =
+      platform::ShowMessageDialog(owner, L"Alle Daten auf X werden gelöscht. Fortfahren?",
+                                  platform::MsgKind::Confirmation, platform::MsgButtons::YesNoDefaultNo);
+  EXPECT_EQ(g_defaultButton, IDNO);
+  EXPECT_EQ(answer, platform::MsgResult::No);
+  DestroyWindow(owner);
+}
+
+}  // namespace

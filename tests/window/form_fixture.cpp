@@ -16,7 +16,9 @@ platform::MsgResult ScriptedDialogs::Message(HWND owner, const std::wstring& tex
     answers.pop_front();
     return answer;
   }
-  return buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
+  return buttons == platform::MsgButtons::YesNo || buttons == platform::MsgButtons::YesNoDefaultNo
+             ? platform::MsgResult::Yes
+             : platform::MsgResult::Ok;
 }
 
 std::optional<std::wstring> ScriptedDialogs::OpenFile(HWND, const platform::FileDialogRequest& request) {

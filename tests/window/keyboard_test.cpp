@@ -216,3 +216,59 @@ TEST_F(KeyboardTest, TabNeverLandsOnAHiddenPagesControlAndFollowsTheReadingOrder
 }
 
 }  // namespace
+
+namespace {
+
+class UsbStickKeyboardTest : public KeyboardTest {};
+
+TEST_F(UsbStickKeyboardTest, TheStickPageIsReachedAndWorkedWithKeysAlone) {
+  ASSERT_TRUE(TabTo(Menu().Handle()));
+  Key(VK_END);
+  Key(VK_UP);
+  Key(VK_RETURN);
+  app::ToolsPage& tools = form_->Tools();
+  ASSERT_TRUE(TabTo(tools.HtLabel1().Handle()));
+  while (tools.HtLabel1().FocusIndex() + 1 < static_cast<int>(app::kToolsLinks.size())) Key(VK_DOWN);
+  Key(VK_RETURN);  // the twelfth link
+  ASSERT_TRUE(IsWindowVisible(Get<ui::Control>(L"tabUsbStick").Handle()));
+  EXPECT_EQ(GetFocus(), Get<ui::Control>(L"Image14").Handle()) << "the back picture first";
+
+  // Tab walks the group in reading order; the image file field waits for its box, and the
+  // two schemes are one stop, the chosen one.
+  const wchar_t* const walk[] = {L"edtStickFolder", L"cbUsbDisk",      L"btnRefreshDisks", L"chkImageFile",
+                                 L"rdMBR",          L"edtVolumeLabel", L"chkVerify",       L"btnWriteStick"};
+  for (const wchar_t* name : walk) {
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), Get<ui::Control>(name).Handle()) << "expected " << Describe(Get<ui::Control>(name).Handle())
+                                                           << ", focus on " << Describe(GetFocus());
+  }
+  ASSERT_TRUE(TabTo(Get<ui::Control>(L"edtStickFolder").Handle()));
+  Key(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(GetFocus(), Get<ui::Control>(L"Image14").Handle()) << "the back picture comes before the group";
+  // The arrow keys choose the scheme.
+  ASSERT_TRUE(TabTo(Get<ui::Control>(L"rdMBR").Handle()));
+  Key(VK_RIGHT);
+  EXPECT_EQ(GetFocus(), Get<ui::Control>(L"rdGPT").Handle());
+  EXPECT_TRUE(Get<ui::RadioButton>(L"rdGPT").Checked());
+  EXPECT_FALSE(Get<ui::RadioButton>(L"rdMBR").Checked());
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Get<ui::Control>(L"edtVolumeLabel").Handle()) << "Tab leaves the group";
+  // Space ticks the box, and the file field is reached after it.
+  ASSERT_TRUE(TabTo(Get<ui::Control>(L"chkImageFile").Handle()));
+  Key(VK_SPACE);
+  EXPECT_TRUE(Get<ui::CheckBox>(L"chkImageFile").Checked());
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Get<ui::PickerEdit>(L"edtImageFile").EditHandle());
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Get<ui::Control>(L"rdGPT").Handle()) << "the chosen scheme";
+
+  // Enter on "Stick schreiben": without installation files, the error box says so.
+  ASSERT_TRUE(TabTo(Get<ui::Control>(L"btnWriteStick").Handle()));
+  Key(VK_RETURN);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, L"Kein Installationsordner gefunden: Im gewählten Ordner fehlt sources\\boot.wim.");
+  Key(VK_LEFT, {VK_MENU});
+  EXPECT_TRUE(IsWindowVisible(tools.pnlToolsMenu().Handle())) << "Alt+Left: back to the menu";
+}
+
+}  // namespace

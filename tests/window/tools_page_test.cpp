@@ -42,7 +42,7 @@ TEST_F(ToolsPageTest, ToolsButtonShowsTheMenuWithItsExactTextThatNeverGrows) {
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), 3);
   EXPECT_TRUE(MenuShown());
   EXPECT_EQ(Tools().HtLabel1().Text(), kMenuText);
-  EXPECT_EQ(Tools().HtLabel1().Links().size(), 11u);
+  EXPECT_EQ(Tools().HtLabel1().Links().size(), 12u);
 
   ClickLink(0);
   ClickMenu(0);
@@ -76,6 +76,7 @@ TEST_F(ToolsPageTest, EachLinkOpensItsSubPageAndEachBackIconReturnsToTheMenu) {
       {L"Easy-Dism (für die WIM-Verwaltung)", 8, L"Easy-Dism", L"Image12"},
       {L"Treiber-Backup", 9, L"Treiber-Backup", L"Image5"},
       {L"Installationsmedium anpassen", 10, L"Installationsmedium anpassen", L"Image13"},
+      {L"Installations-Stick schreiben", 11, L"Installations-Stick schreiben", L"Image14"},
   };
   ClickTools();
   for (size_t i = 0; i < std::size(links); ++i) {
