@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
+
 #include "platform/text_lines.h"
 #include "ui/dpi.h"
 #include "ui/gdi.h"
@@ -13,6 +15,15 @@ namespace {
 RECT TallerBy(RECT px, int extra) {
   px.bottom += extra;
   return px;
+}
+
+// Tab or Shift+Tab pressed without Ctrl: moves the focus to the next or the previous tab
+// stop of the top-level window.
+bool TabMovesOn(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0) return false;
+  const HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  if (const HWND next = GetNextDlgTabItem(root, msg.hwnd, GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
+  return true;
 }
 
 HBRUSH ParentBrush(HWND hwnd) {
@@ -37,7 +48,10 @@ RECT MeasureText(HWND hwnd, const std::wstring& text, int width, UINT format) {
 
 Label::Label(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, bool wordWrap)
     : Control(std::move(name)) {
-  Attach(CreateChild(L"STATIC", WS_VISIBLE | SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0, parent, px, text));
+  // Below the controls beside it, as a label drawn on its window would be: a text box that
+  // reaches under a button never paints over it.
+  Attach(CreateChild(L"STATIC", WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0,
+                     parent, px, text));
 }
 
 void Label::FitToText() {
@@ -75,6 +89,12 @@ void Button::OnCommand(int code) {
   if (code == BN_CLICKED) Fire(onClick);
 }
 
+bool Button::TakeKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd != hwnd_) return false;
+  Click();
+  return true;
+}
+
 // ---- Edit and Memo
 
 Edit::Edit(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, DWORD extraStyle)
@@ -110,6 +130,8 @@ void Memo::AppendLine(std::wstring_view line) {
   SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
+bool Memo::TakeKey(const MSG& msg) { return msg.hwnd == hwnd_ && TabMovesOn(msg); }
+
 // ---- RadioButton
 
 RadioButton::RadioButton(std::wstring name, HWND parent, const RECT& px, std::wstring_view text)
@@ -122,16 +144,63 @@ bool RadioButton::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0
 void RadioButton::SetChecked(bool checked) {
   const bool was = Checked();
   SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (!checked || was) return;
+  if (!checked || was) {
+    MarkGroupTabStop();
+    return;
+  }
   for (HWND sibling = GetWindow(GetParent(hwnd_), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
     if (sibling == hwnd_) continue;
     if (auto* other = dynamic_cast<RadioButton*>(FromHandle(sibling))) other->SetChecked(false);
   }
+  MarkGroupTabStop();
   Fire(onClick);
 }
 
 void RadioButton::OnCommand(int code) {
   if (code == BN_CLICKED) SetChecked(true);
+}
+
+std::vector<RadioButton*> RadioButton::Group() const {
+  std::vector<RadioButton*> group;
+  for (HWND sibling = GetWindow(GetParent(hwnd_), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT))
+    if (auto* radio = dynamic_cast<RadioButton*>(FromHandle(sibling))) group.push_back(radio);
+  // In reading order: from the top, left to right.
+  auto place = [](const RadioButton* radio) {
+    RECT rc{};
+    GetWindowRect(radio->Handle(), &rc);
+    return std::pair{rc.top, rc.left};
+  };
+  std::stable_sort(group.begin(), group.end(), [&](auto* a, auto* b) { return place(a) < place(b); });
+  return group;
+}
+
+void RadioButton::MarkGroupTabStop() const {
+  const std::vector<RadioButton*> group = Group();
+  const auto checked = std::find_if(group.begin(), group.end(), [](auto* radio) { return radio->Checked(); });
+  const RadioButton* stop = checked != group.end() ? *checked : group.empty() ? nullptr : group.front();
+  for (const RadioButton* radio : group) {
+    const LONG_PTR style = GetWindowLongPtrW(radio->Handle(), GWL_STYLE);
+    SetWindowLongPtrW(radio->Handle(), GWL_STYLE, radio == stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
+
+bool RadioButton::TakeKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.hwnd != hwnd_) return false;
+  const bool forward = msg.wParam == VK_DOWN || msg.wParam == VK_RIGHT;
+  if (!forward && msg.wParam != VK_UP && msg.wParam != VK_LEFT) return false;
+  const std::vector<RadioButton*> group = Group();
+  const auto self = std::find(group.begin(), group.end(), this);
+  if (self == group.end()) return false;
+  // Round the group, past buttons that cannot be chosen now.
+  const size_t count = group.size(), at = static_cast<size_t>(self - group.begin());
+  for (size_t step = 1; step < count; ++step) {
+    RadioButton* next = group[(at + (forward ? step : count - step)) % count];
+    if (!next->Enabled()) continue;
+    SetFocus(next->Handle());
+    next->SetChecked(true);  // runs its click handler, as a click does
+    return true;
+  }
+  return true;
 }
 
 // ---- CheckBox
@@ -317,6 +386,10 @@ RichEdit::RichEdit(std::wstring name, HWND parent, const RECT& px) : Control(std
 
 void RichEdit::Clear() { SetWindowTextW(hwnd_, L""); }
 
+bool RichEdit::TakeKey(const MSG& msg) {
+  return msg.hwnd == hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) && TabMovesOn(msg);
+}
+
 void RichEdit::Append(std::wstring_view text, bool bold, COLORREF colour, int heightPt) {
   CHARRANGE end{-1, -1};
   SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
@@ -419,6 +492,34 @@ std::vector<std::wstring> ListView::ColumnCaptions() const {
     captions.emplace_back(text);
   }
   return captions;
+}
+
+LRESULT ListView::OnNotify(NMHDR* header) {
+  switch (header->code) {
+    case NM_SETFOCUS:
+    case NM_KILLFOCUS:
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return 0;
+    case NM_CUSTOMDRAW: {
+      auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(header);
+      if (draw->dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYPOSTPAINT;
+      if (draw->dwDrawStage == CDDS_POSTPAINT && GetFocus() == hwnd_ &&
+          SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0) == 0) {
+        RECT rows{};
+        GetClientRect(hwnd_, &rows);
+        RECT head{};
+        GetWindowRect(reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0)), &head);
+        rows.top += head.bottom - head.top;
+        InflateRect(&rows, -1, -1);
+        SetTextColor(draw->hdc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(draw->hdc, GetSysColor(COLOR_WINDOW));
+        DrawFocusRect(draw->hdc, &rows);
+      }
+      return CDRF_DODEFAULT;
+    }
+    default:
+      return 0;
+  }
 }
 
 void ListView::SetHeaderFont(const FontSpec& font) {

@@ -91,4 +91,12 @@ class BackBuffer {
   LONG width_ = 0, height_ = 0;
 };
 
+// A focus frame drawn solid in the given colour. The system's dotted frame inverts what lies
+// below it, which on a coloured background comes out in a colour hard to see (orange on
+// blue); this one takes a colour chosen to stand out, the text's own.
+inline void DrawFocusMark(HDC dc, const RECT& rc, COLORREF colour) {
+  const GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  FrameRect(dc, &rc, brush.Get());
+}
+
 }  // namespace ui

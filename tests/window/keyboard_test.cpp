@@ -143,8 +143,14 @@ TEST_F(KeyboardTest, TheToolsListOpensASubPageAndAltLeftReturnsToIt) {
   EXPECT_TRUE(IsWindowVisible(tools.pnlToolsMenu().Handle())) << "Alt+Left: back to the menu";
   EXPECT_FALSE(IsWindowVisible(cpuPage));
   EXPECT_EQ(GetFocus(), tools.HtLabel1().Handle());
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), static_cast<int>(cpu)) << "back on the link that was opened";
 
-  // Tab inside the list goes from link to link; the back picture opens the menu with Enter.
+  // Home and End go to the first and the last link; Tab inside the list goes from link to
+  // link; the back picture opens the menu with Enter.
+  Key(VK_END);
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), static_cast<int>(app::kToolsLinks.size()) - 1);
+  Key(VK_HOME);
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), 0);
   Key(VK_TAB);
   EXPECT_EQ(tools.HtLabel1().FocusIndex(), 1);
   Key(VK_RETURN);  // "Ei.cfg aus Sources"
@@ -167,11 +173,13 @@ TEST_F(KeyboardTest, EnterOnTheDownloadsPagesFirstLinkOpensItsAddress) {
   for (int i = 0; i < 4; ++i) Key(VK_DOWN);
   Key(VK_RETURN);
   ASSERT_EQ(Page(), static_cast<int>(host::MainPage::Downloads));
-  // Tab on until a link has the focus: the first link of the page in reading order.
+  // Tab on until a link of the page has the focus: its first link in reading order.
   HWND link = nullptr;
+  const HWND downloads = Get<ui::Control>(L"tabDownloads").Handle();
   for (int i = 0; i < 20 && !link; ++i) {
     Key(VK_TAB);
-    if (auto* control = dynamic_cast<ui::LinkLabel*>(ui::Control::FromHandle(GetFocus()))) link = control->Handle();
+    auto* control = dynamic_cast<ui::LinkLabel*>(ui::Control::FromHandle(GetFocus()));
+    if (control && IsChild(downloads, control->Handle())) link = control->Handle();
   }
   ASSERT_NE(link, nullptr) << "Tab reaches a link";
   Key(VK_RETURN);
