@@ -178,12 +178,12 @@ void LinkLabel::Paint(HDC dc, const RECT& client) {
   RECT rc = client;
   const std::wstring text = Text();
   DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
-  if (ShowsFocus()) {  // around the text, as far as the window reaches, in the text's colour
+  if (ShowsFocus()) {  // around the text, as far as the window reaches
     RECT mark = client;
     DrawTextW(dc, text.c_str(), -1, &mark, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
     mark.right = std::min(mark.right + 1, client.right);
     mark.bottom = std::min(mark.bottom + 1, client.bottom);
-    DrawFocusMark(dc, mark, colour_);
+    DrawFocusMark(dc, mark, Background());
   }
 }
 
