@@ -80,36 +80,69 @@ TEST_F(KeyboardFocusTest, KeysAfterCtrlTabNeverHangAndNeverActOnTheHiddenPage) {
   EXPECT_TRUE(testing_support::Exists(target + L"\\sources\\boot.wim")) << "the target folder is still there";
 }
 
+// A job started with Space: the button, its page, the outside program that runs (a stand-in
+// that takes a while) and what the page needs before it starts one.
+struct JobCase {
+  const wchar_t* button;
+  host::MainPage page;
+  const wchar_t* tool;
+  void (*prepare)(app::TForm1& form, const std::wstring& dir);
+};
+
+void PrepareUnpack(app::TForm1& form, const std::wstring& dir) {
+  testing_support::WriteFileBytes(dir + L"image.iso", "not really an image");
+  testing_support::InstallStandin(dir + L"Tools\\7z.exe", "sleep 2500\nexit 0\n");
+  form.Get<ui::RadioButton>(L"RadioButton2").SetChecked(true);
+  form.Get<ui::Control>(L"edtISOFolder").SetText(dir + L"image.iso");
+}
+
+void PrepareIsoBuild(app::TForm1& form, const std::wstring& dir) {
+  const std::wstring files = dir + L"Win10";
+  testing_support::MakeFolders(files + L"\\sources");
+  testing_support::WriteFileBytes(files + L"\\sources\\boot.wim", "boot");
+  testing_support::InstallStandin(dir + L"Tools\\toupper.exe", "exit 0\n");
+  testing_support::InstallStandin(dir + L"Tools\\mkisofs.exe", "sleep 2500\nexit 0\n");
+  form.Get<ui::RadioButton>(L"RadioButton3").SetChecked(true);
+  form.Get<ui::Control>(L"edtFileFolder").SetText(files);
+  form.Get<ui::RadioGroup>(L"RadioGroup1").SetItemIndex(2);  // ei.cfg left as it is
+}
+
 TEST_F(KeyboardFocusTest, KeysDuringAJobActOnlyOnTheLogAndTheButtonGetsTheFocusBack) {
-  const std::wstring iso = dir_ + L"image.iso";
-  testing_support::WriteFileBytes(iso, "not really an image");
-  testing_support::InstallStandin(dir_ + L"Tools\\7z.exe", "sleep 2500\nexit 0\n");
-  Get<ui::RadioButton>(L"RadioButton2").SetChecked(true);
-  Get<ui::Control>(L"edtISOFolder").SetText(iso);
-  const HWND start = Get<ui::Control>(L"btnStart").Handle();
-  SetFocus(start);
-  // While the job runs, the log page is on show: a letter, Space and Enter there, then
-  // Ctrl+Tab from the log and a letter on the next page.
-  std::vector<std::string> during;
-  WhenTrue([this] { return Page() == static_cast<int>(host::MainPage::Log); },
-           [&during, this] {
-             during.push_back(IsWindowVisible(GetFocus()) ? "shown" : "hidden: " + Describe(GetFocus()));
-             for (WORD key : {WORD{'X'}, WORD{VK_SPACE}, WORD{VK_RETURN}}) SendKey(key);
-             SendKey(VK_TAB, {VK_CONTROL});
-             SendKey('X');
-           });
-  {
-    AnswerGuard guard(form_->Handle(), "keys while the unpacking runs");
-    Key(VK_SPACE);  // "Dateien kopieren": the handler waits for 7-Zip in here
-    Key(VK_SPACE);  // and once more, after it
+  const JobCase cases[] = {
+      {L"btnStart", host::MainPage::Prepare, L"7z.exe", PrepareUnpack},
+      {L"btnISO", host::MainPage::Iso, L"mkisofs.exe", PrepareIsoBuild},
+  };
+  for (const JobCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.button)));
+    c.prepare(*form_, dir_);
+    form_->ShowPage(c.page);
     PumpKeys(form_->Handle());
+    const HWND button = Get<ui::Control>(c.button).Handle();
+    const std::wstring fields[] = {Get<ui::Control>(L"edtISOFolder").Text(), Get<ui::Control>(L"edtFileFolder").Text()};
+    SetFocus(button);
+    // While the job runs, the log page is on show: a letter, Space and Enter there, then
+    // Ctrl+Tab from the log and a letter on the next page.
+    std::vector<std::string> during;
+    WhenTrue([this] { return Page() == static_cast<int>(host::MainPage::Log); },
+             [&during] {
+               during.push_back(IsWindowVisible(GetFocus()) ? "shown" : "hidden: " + Describe(GetFocus()));
+               for (WORD key : {WORD{'X'}, WORD{VK_SPACE}, WORD{VK_RETURN}}) SendKey(key);
+               SendKey(VK_TAB, {VK_CONTROL});
+               SendKey('X');
+             });
+    {
+      AnswerGuard guard(form_->Handle(), "keys while a job runs");
+      Key(VK_SPACE);  // the handler waits for the outside program in here
+      Key(VK_SPACE);  // and once more, after it
+      PumpKeys(form_->Handle());
+    }
+    ASSERT_EQ(during, std::vector<std::string>{"shown"}) << "the log page had the focus while the job ran";
+    EXPECT_EQ(Get<ui::Control>(L"edtISOFolder").Text(), fields[0]);
+    EXPECT_EQ(Get<ui::Control>(L"edtFileFolder").Text(), fields[1]);
+    EXPECT_EQ(testing_support::ReadRecords(dir_ + L"Tools\\" + c.tool).size(), 2u)
+        << "after the job the focus was back on the button: the second Space pressed it";
+    EXPECT_EQ(GetFocus(), button) << Describe(GetFocus());
   }
-  ASSERT_EQ(during, std::vector<std::string>{"shown"}) << "the log page had the focus while the job ran";
-  EXPECT_EQ(Get<ui::Control>(L"edtISOFolder").Text(), iso);
-  const size_t runs = testing_support::ReadRecords(dir_ + L"Tools\\7z.exe").size();
-  EXPECT_GE(runs, 1u);
-  EXPECT_EQ(runs, 2u) << "after the job the focus was back on the button: the second Space pressed it";
-  EXPECT_EQ(GetFocus(), start) << Describe(GetFocus());
 }
 
 TEST_F(KeyboardFocusTest, AfterAMessageBoxTheButtonHasTheFocusAgain) {
