@@ -21,3 +21,8 @@ cmake -S "$root/tests/isowriter" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Rele
 cmake --build "$root/build/native" -j"$(nproc)" >/dev/null
 /usr/bin/python3 "$root/bench/iso_writer_bench.py" "$root/build/native/isowriter/mkisofs" "$root/build/bench-iso" \
   "$root/build/src/isowriter/mkisofs.exe" "$root/scripts/wine-run.sh"
+# USB) The program's own stick writer, built natively, against a plain copy of the same bytes
+# into one file, on a tree with a 4.5 GiB install.wim that it splits.
+cmake -S "$root/tests/usbwriter" -B "$root/build/native-usb" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native-usb" -j"$(nproc)" >/dev/null
+/usr/bin/python3 "$root/bench/usb_writer_bench.py" "$root/build/native-usb/usbwriter/usbwriter" "$root/build/bench-usb"

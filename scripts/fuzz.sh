@@ -22,11 +22,13 @@ declare -A sources=(
   [command_line]="src/platform/command_line.cpp src/media/media_commands.cpp src/imaging/imaging_commands.cpp src/host/app_paths.cpp"
   [vhd_name]="src/platform/command_line.cpp src/imaging/imaging_commands.cpp src/host/app_paths.cpp"
   [boot_catalog]="src/media/boot_catalog.cpp"
-  [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/host/app_paths.cpp"
-  [isowriter_names]="src/isowriter/names.cpp src/isowriter/iso9660.cpp"
+  [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/writer_common/text.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/host/app_paths.cpp"
+  [isowriter_names]="src/isowriter/names.cpp src/isowriter/iso9660.cpp src/writer_common/text.cpp"
+  [usbwriter_names]="src/usbwriter/fat_names.cpp src/writer_common/text.cpp src/writer_common/windows_names.cpp"
   [wim_description]="src/media/wim_description.cpp src/platform/settings_document.cpp src/platform/xml_encoding.cpp src/sysinfo/windows11_check.cpp"
+  [wim_split]="src/usbwriter/wim/wim_format.cpp src/usbwriter/wim/wim_source.cpp src/usbwriter/wim/wim_split_plan.cpp src/usbwriter/wim/wim_part_writer.cpp src/usbwriter/wim/wim_split_verify.cpp"
 )
-harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names wim_description)
+harnesses=(settings console_lines utf8 command_line vhd_name boot_catalog isowriter_options isowriter_names usbwriter_names wim_description wim_split)
 
 for h in "${harnesses[@]}"; do
   extra=()

@@ -36,7 +36,12 @@ have_cmd mformat  || need+=(mtools)
 have_cmd genisoimage || need+=(genisoimage)
 have_cmd npm      || need+=(npm)       # fetches 7-Zip for the program folder and the release
 have_cmd zip      || need+=(zip)
-have_cmd wimlib-imagex || need+=(wimtools)  # WIM files made at test time for the edition reader
+have_cmd wimlib-imagex || need+=(wimtools)  # WIM files made at test time for the edition reader, the split and the stick writer
+# Independent checks of the stick writer's images (the file system, the partition tables), and
+# for its boot tests images of mkfs.fat and sfdisk for the cases the writer never makes.
+[ -x /usr/sbin/fsck.fat ] && [ -x /usr/sbin/mkfs.fat ] || need+=(dosfstools)
+[ -x /usr/sbin/sfdisk ] || need+=(fdisk)
+[ -x /usr/sbin/sgdisk ] || need+=(gdisk)
 have_cmd xmllint  || need+=(libxml2-utils)  # an independent reader of the answer file
 if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer
   have_cmd clang++ || need+=(clang)

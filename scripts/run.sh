@@ -4,12 +4,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" zhfWinMediforge mkisofs  # what the run needs, not the tests
+bash "$root/scripts/build.sh" zhfWinMediforge mkisofs usbwriter  # what the run needs, not the tests
 
 app="$root/build/app"
 mkdir -p "$app/Tools"
 cp "$root/build/zhfWinMediforge.exe" "$root/build/Hilfe.html" "$app/"
 cp "$root/build/src/isowriter/mkisofs.exe" "$app/Tools/"  # the program's own ISO writer
+cp "$root/build/src/usbwriter/usbwriter.exe" "$app/Tools/"  # and its own stick writer
 cp -n "$root/dist/Tools/ei.cfg" "$app/Tools/"  # the ei.cfg template, unless the user has edited one
 # 7-Zip in Tools, as in the release, so an image can be unpacked right away.
 bash "$root/scripts/fetch-7zip.sh" "$app/Tools" >/dev/null

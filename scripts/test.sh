@@ -10,6 +10,11 @@ cmake -S "$root/tests/isowriter" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Rele
 cmake --build "$root/build/native" -j"$(nproc)"
 native=0
 ctest --test-dir "$root/build/native" --output-on-failure --timeout 1800 || native=$?
+# The stick writer built natively: its unit tests and its images checked by independent tools
+# (dosfstools, mtools, sfdisk, sgdisk, wimlib-imagex).
+cmake -S "$root/tests/usbwriter" -B "$root/build/native-usb" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native-usb" -j"$(nproc)"
+ctest --test-dir "$root/build/native-usb" --output-on-failure --timeout 1800 || native=$?
 # The answer file of every choice, built natively and read by xml.etree and xmllint.
 cmake -S "$root/tests/answerfile" -B "$root/build/native-answerfile" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/native-answerfile" -j"$(nproc)"
@@ -43,5 +48,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -k 2>/dev/null || true
   exit $rc
 ' _ "$root" || wine_tests=$?
-[ "$native" -eq 0 ] || { echo "The native tests (ISO writer, answer file) failed." >&2; exit "$native"; }
+[ "$native" -eq 0 ] || { echo "The native tests (ISO writer, stick writer, answer file) failed." >&2; exit "$native"; }
 exit "$wine_tests"

@@ -69,9 +69,7 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
     const std::string folderPath = folder->Path();
     source.List(folderPath, [&](SourceEntry&& entry) {
       const std::string path = ChildPath(folderPath, entry.name);
-      if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
-          entry.name.find_first_of(std::string("/\0", 2)) != std::string::npos || !DecodeUtf8(entry.name))
-        throw WriterError(source.HostPath(path), "Der Name kann im Abbild nicht aufgezeichnet werden.");
+      writer::CheckEntryName(entry.name, source.HostPath(path));
       if (folder == image.root && !options.boot.empty() && source.SameName(entry.name, options.catalog))
         throw WriterError(source.HostPath(path),
                           "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "isowriter/civil_time.h"
+#include "writer_common/civil_time.h"
 #include "isowriter/names.h"
 
 namespace isowriter {
@@ -170,7 +170,7 @@ void WriteVolumeTime(Record r, std::size_t at, std::int64_t seconds) {
     r.U8(at + 16, 0);
     return;
   }
-  const CivilTime t = ToCivil(seconds);
+  const writer::CivilTime t = writer::ToCivil(seconds);
   char text[17];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d00", std::clamp(t.year, 1, 9999), t.month, t.day, t.hour,
                 t.minute, t.second);
@@ -181,7 +181,7 @@ void WriteVolumeTime(Record r, std::size_t at, std::int64_t seconds) {
 }  // namespace
 
 void WriteRecordTime(Record record, std::size_t at, std::int64_t seconds) {
-  CivilTime t = ToCivil(seconds);
+  writer::CivilTime t = writer::ToCivil(seconds);
   if (t.year < 1900) t = {1900, 1, 1, 0, 0, 0};
   if (t.year > 2155) t = {2155, 12, 31, 23, 59, 59};
   record.U8(at, t.year - 1900);

@@ -9,22 +9,18 @@
 #include <vector>
 
 #include "isowriter/bytes.h"
+#include "writer_common/text.h"
 
 namespace isowriter {
 
-// Decodes UTF-8 strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<std::u32string> DecodeUtf8(std::string_view text);
-std::string EncodeUtf8(std::u32string_view text);
-// UTF-16 to UTF-8; nullopt for an unpaired surrogate.
-std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);  // text must be valid UTF-8
-
-// Upper case for the Latin, Greek and Cyrillic letters; every other character stays.
-char32_t UpperCase(char32_t c);
-std::string UpperCaseUtf8(std::string_view text);  // text must be valid UTF-8
-
-// The longest start of a UTF-8 text of at most maxBytes bytes that ends on a character.
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+// UTF-8 and upper case live with what both writers share.
+using writer::CutUtf8;
+using writer::DecodeUtf8;
+using writer::EncodeUtf8;
+using writer::UpperCase;
+using writer::UpperCaseUtf8;
+using writer::Utf16ToUtf8;
+using writer::Utf8ToUtf16;
 
 // Level-4 identifiers for the entries of one directory, in the order of `names`: each
 // name, in upper case when asked, control characters as "_", cut to its own limit, then made

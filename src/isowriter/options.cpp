@@ -9,53 +9,6 @@ const char* const kUsage =
     "        [-hide NAME] [-hide-udf NAME] [-eltorito-platform x86|efi] -b BOOTDATEI -no-emul-boot\n"
     "        [-boot-load-size SEKTOREN] ... -o ABBILD QUELLORDNER\n";
 
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
-  std::vector<std::u16string> args;
-  std::size_t i = 0;
-  std::u16string program;
-  if (i < line.size() && line[i] == u'"') {
-    ++i;
-    while (i < line.size() && line[i] != u'"') program += line[i++];
-    if (i < line.size()) ++i;
-  } else {
-    while (i < line.size() && line[i] != u' ' && line[i] != u'\t') program += line[i++];
-  }
-  args.push_back(program);
-  for (;;) {
-    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
-    if (i >= line.size()) return args;
-    std::u16string arg;
-    bool inQuotes = false;
-    while (i < line.size()) {
-      const char16_t c = line[i];
-      if (c == u'\\') {
-        std::size_t run = 0;
-        while (i < line.size() && line[i] == u'\\') ++run, ++i;
-        const bool markFollows = i < line.size() && line[i] == u'"';
-        arg.append(markFollows ? run / 2 : run, u'\\');
-        if (markFollows && run % 2 == 1) {
-          arg += u'"';
-          ++i;
-        }
-      } else if (c == u'"') {
-        if (inQuotes && i + 1 < line.size() && line[i + 1] == u'"') {
-          arg += u'"';
-          i += 2;
-        } else {
-          inQuotes = !inQuotes;
-          ++i;
-        }
-      } else if (!inQuotes && (c == u' ' || c == u'\t')) {
-        break;
-      } else {
-        arg += c;
-        ++i;
-      }
-    }
-    args.push_back(std::move(arg));
-  }
-}
-
 namespace {
 
 ParseResult Refuse(std::string why) { return {std::nullopt, "Fehler: " + why + "\n" + kUsage}; }

@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "writer_common/text.h"
+
 namespace isowriter {
 
-// Splits a command line (program name first) as CommandLineToArgvW and the C runtime do:
-// blanks and tabs separate; quotation marks group; 2n backslashes before a mark give n and
-// the mark counts, 2n+1 give n and a literal mark; "" inside a quoted part is one mark.
-// The program name ends at its closing mark or the first blank, backslashes as they are.
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+// Split by the Windows rules, as both writers split their command lines.
+using writer::SplitCommandLine;
 
 struct BootEntry {
   std::string image;            // relative to the source folder, '/' or '\' separated

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "isowriter/source.h"
+#include "writer_common/progress.h"
 
 namespace isowriter {
 
@@ -25,26 +26,21 @@ class OutputFile : public ImageOutput {
 // "<output>.tmp": the temporary image. The ISO page removes it after "Abbrechen".
 std::string TemporaryImagePath(const std::string& output);
 
-class Machine {
+class Machine : public writer::Console {
  public:
-  virtual ~Machine() = default;
   // Creates the temporary image for `output` (a leftover of a killed run is replaced).
   virtual std::unique_ptr<OutputFile> CreateImage(const std::string& output) = 0;
   // The source folder, read after the temporary image exists. Its listing leaves out the
   // temporary image and refuses (WriterError) a file that is, by file identity, the
   // output: a source file must never be replaced by the image.
   virtual std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& output) = 0;
-  virtual void Out(const std::string& text) = 0;    // standard output, UTF-8
-  virtual void Error(const std::string& text) = 0;  // standard error, UTF-8
-  virtual std::int64_t Now() = 0;                   // seconds since 1970, UTC
-  virtual std::uint64_t Microseconds() = 0;         // the same, in microseconds
-  virtual double Seconds() = 0;                     // a steady clock
+  virtual std::uint64_t Microseconds() = 0;  // seconds since 1970, in microseconds
 };
 
 // Exit codes: 0 the image is complete, 1 it could not be written, 2 the command line was refused.
 int RunWriter(const std::vector<std::string>& args, Machine& machine);
 
 // " 12.34% done, estimate finish Sun Dec 13 20:01:02 2026"
-std::string ProgressLine(double percent, const std::tm& finish);
+using writer::ProgressLine;
 
 }  // namespace isowriter

@@ -1,69 +1,24 @@
 #pragma once
-// What the writer needs from the machine it runs on: the source folder's entries and
-// contents, the image file, and the clock. Each front end (Windows, POSIX) provides these.
+// What the ISO writer needs from the machine it runs on: the source folder (shared with the
+// stick writer, see writer_common/source.h) and the image file it writes.
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
+
+#include "writer_common/source.h"
 
 namespace isowriter {
 
-// A failure that ends the run: which file, and why, in German.
-struct WriterError : std::runtime_error {
-  WriterError(std::string file, std::string reason)
-      : std::runtime_error(reason), file(std::move(file)), reason(std::move(reason)) {}
-  std::string file;    // as the user knows it (host path), may be empty
-  std::string reason;
-};
-
-struct SourceEntry {
-  std::string name;  // UTF-8
-  bool directory = false;
-  std::uint64_t size = 0;
-  std::int64_t modified = 0;  // seconds since 1970-01-01 UTC
-};
-
-class SourceFile {
- public:
-  virtual ~SourceFile() = default;
-  // Up to `size` bytes; 0 at the end. Throws WriterError on a read failure.
-  virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
-};
-
-// Paths handed in are relative to the source folder, '/'-separated, "" for the folder itself.
-class SourceTree {
- public:
-  virtual ~SourceTree() = default;
-  // Hands each entry of the folder to `take` as it is read, in no particular order: a
-  // folder of any size is never held as a list.
-  virtual void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) = 0;
-  virtual std::unique_ptr<SourceFile> Open(const std::string& file) = 0;
-  // The path as the user would write it, for messages.
-  virtual std::string HostPath(const std::string& path) const = 0;
-  // The folder's own modification time.
-  virtual std::int64_t RootModified() = 0;
-  // Whether two names (or paths) name the same entry, as the file system finds names: the
-  // Windows build ignores case; the names in the image stay as they are on disk.
-  virtual bool SameName(std::string_view a, std::string_view b) const { return a == b; }
-};
+using writer::ProgressSink;
+using writer::SourceEntry;
+using writer::SourceFile;
+using writer::SourceTree;
+using writer::WriterError;
 
 class ImageOutput {
  public:
   virtual ~ImageOutput() = default;
   // Throws WriterError when the bytes cannot be written (a full disk, for example).
   virtual void Write(const std::uint8_t* data, std::size_t size) = 0;
-};
-
-class ProgressSink {
- public:
-  virtual ~ProgressSink() = default;
-  // Called as file data is written; `done` and `total` count bytes of file data.
-  virtual void FileData(std::uint64_t done, std::uint64_t total) = 0;
-  // A remark for the log ("Hinweis: ...").
-  virtual void Note(const std::string& text) = 0;
 };
 
 }  // namespace isowriter

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "isowriter/civil_time.h"
+#include "writer_common/civil_time.h"
 #include "isowriter/names.h"
 
 namespace isowriter {
@@ -34,7 +34,7 @@ void WriteTag(Record r, unsigned identifier, std::uint32_t location, std::size_t
 }
 
 void WriteTimestamp(Record r, std::size_t at, std::int64_t seconds) {
-  CivilTime t = ToCivil(seconds);
+  writer::CivilTime t = writer::ToCivil(seconds);
   if (t.year < 1) t = {1, 1, 1, 0, 0, 0};  // the years a timestamp holds, as the ISO 9660 side keeps to
   if (t.year > 9999) t = {9999, 12, 31, 23, 59, 59};
   r.Le16(at, 0x1000);  // local time, offset 0 minutes from UTC

@@ -5,6 +5,17 @@
 // reads the file system's facts from the boot sector's BIOS parameter block at run time
 // (hidden sectors, sectors per cluster, reserved sectors, FAT size, root cluster), so the
 // same bytes serve every stick size; the writer fills the parameter block around them.
+//
+// What the writer puts around the code:
+// - sector 0 of the disk: MbrCode() at 0..439, the disk signature at 440..443, zero at
+//   444..445, the table at 446..509 with the stick's partition marked active (80h) and its
+//   first sector at entry offset 8, 55 AA at 510..511;
+// - the volume's sector 0: EB 58 90 at 0..2, the parameter block at 3..89 (hidden sectors =
+//   the partition's first sector on the disk, bytes per sector = the disk's, at least 9 reserved
+//   sectors, the FAT size, flags and root cluster as written), Fat32BootSectorCode() at
+//   90..509, 55 AA at 510..511; its copy at sector 6;
+// - Fat32SecondSector() as the volume's sector 2, its copy at sector 8;
+// - BOOTMGR in the root folder (8.3 name "BOOTMGR", no extension), at most 7F000h bytes.
 #include <cstdint>
 #include <span>
 

@@ -43,12 +43,17 @@ struct SplitPlan {
 
 // Plans parts of at most `maxPartBytes` each (a single resource larger than that makes its
 // part larger). `stem` names the parts ("install" gives install.swm, install2.swm, ...).
-// `guid` is the set's new identity, written into every part.
+// `guid` is the set's new identity, written into every part. Part 1 holds every image's
+// metadata and the boot image's reference; each part has its own table and a copy of the
+// description; stored resources are copied as they are; no integrity table is carried over.
+// A solid file is refused (it must be exported to a plain WIM first), as is a damaged one.
+// Reads only the header and the resource table; the plan holds the table (56 bytes a resource).
 std::optional<SplitPlan> PlanSplit(const ReadAt& read, std::uint64_t fileSize, std::uint64_t maxPartBytes,
                                    std::string_view stem, const std::array<std::uint8_t, 16>& guid,
                                    std::string& error);
 
-// Streams part `index` (0-based) of the plan: exactly parts[index].size bytes to `out`.
+// Streams part `index` (0-based) of the plan: exactly parts[index].size bytes to `out`, in
+// pieces of at most 1 MiB, reading the source front to back.
 bool WritePart(const SplitPlan& plan, std::size_t index, const ReadAt& read, const WriteOut& out,
                std::string& error);
 

@@ -2,7 +2,7 @@
 // Calendar dates from seconds since 1970 (UTC), without the C library's time zone state.
 #include <cstdint>
 
-namespace isowriter {
+namespace writer {
 
 struct CivilTime {
   int year, month, day, hour, minute, second;
@@ -29,4 +29,4 @@ inline CivilTime ToCivil(std::int64_t seconds) {
           static_cast<int>(rest % 60)};
 }
 
-}  // namespace isowriter
+}  // namespace writer

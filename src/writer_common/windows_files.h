@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace isowriter {
+namespace writer {
 
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
@@ -44,4 +44,4 @@ struct FileFacts {
 std::optional<FileFacts> FactsOf(const std::wstring& extendedPath, DWORD& error, bool details = true);
 Identity IdentityOf(const std::wstring& extendedPath);
 
-}  // namespace isowriter
+}  // namespace writer

@@ -1,9 +1,9 @@
 // Paths, texts and file facts of the Windows front end.
-#include "isowriter/windows_files.h"
+#include "writer_common/windows_files.h"
 
-#include "isowriter/names.h"
+#include "writer_common/text.h"
 
-namespace isowriter {
+namespace writer {
 
 std::wstring Wide(const std::string& utf8) {
   const std::u16string units = Utf8ToUtf16(utf8);
@@ -103,4 +103,4 @@ bool SameText(std::wstring_view a, std::wstring_view b) {
          CSTR_EQUAL;
 }
 
-}  // namespace isowriter
+}  // namespace writer

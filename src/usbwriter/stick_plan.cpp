@@ -1,0 +1,336 @@
+// Everything the stick needs decided before a byte is written.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "usbwriter/stick.h"
+#include "writer_common/text.h"
+
+namespace usbwriter {
+namespace {
+
+std::string ChildPath(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string Bytes(std::uint64_t bytes) {
+  // "7.812.500.000 Bytes (7,8 GB)": the exact figure and a readable one.
+  std::string digits = std::to_string(bytes), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  const std::uint64_t tenths = (bytes + 50000000) / 100000000;
+  return grouped + " Bytes (" + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " GB)";
+}
+
+// A folder's entries in the order they are written: by name without regard to case (the
+// order Windows lists an NTFS folder in), names equal but for case refused.
+void SortChildren(FatNode& folder, SourceTree& source) {
+  std::vector<std::pair<std::u32string, FatNode*>> keyed;
+  keyed.reserve(folder.children.size());
+  for (FatNode* child : folder.children) keyed.emplace_back(FoldedName(child->name), child);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    if (i > 0 && keyed[i].first == keyed[i - 1].first)
+      throw WriterError(source.HostPath(folder.Path()),
+                        "Die Namen \"" + keyed[i - 1].second->name + "\" und \"" + keyed[i].second->name +
+                            "\" unterscheiden sich nur in Groß- und Kleinschreibung. FAT32 hält sie in einem Ordner "
+                            "nicht auseinander (Windows auch nicht); bitte eine der beiden umbenennen. Der Stick wurde "
+                            "nicht beschrieben.");
+    folder.children[i] = keyed[i].second;
+  }
+}
+
+FatNode* FindChild(const FatNode& folder, std::string_view name) {
+  const std::u32string folded = FoldedName(name);
+  for (FatNode* child : folder.children)
+    if (FoldedName(child->name) == folded) return child;
+  return nullptr;
+}
+
+FatNode* FindPath(FatNode& root, std::initializer_list<std::string_view> parts) {
+  FatNode* at = &root;
+  for (std::string_view part : parts) {
+    if (!at || !at->directory) return nullptr;
+    at = FindChild(*at, part);
+  }
+  return at;
+}
+
+void BuildTree(StickPlan& plan, SourceTree& source) {
+  plan.root = &plan.nodes.emplace_back();
+  plan.root->directory = true;
+  plan.root->modified = source.RootModified();
+  std::vector<FatNode*> pending{plan.root};
+  while (!pending.empty()) {
+    FatNode* folder = pending.back();
+    pending.pop_back();
+    const std::string folderPath = folder->Path();
+    source.List(folderPath, [&](writer::SourceEntry&& entry) {
+      const std::string path = ChildPath(folderPath, entry.name);
+      writer::CheckEntryName(entry.name, source.HostPath(path));
+      if (const std::string problem = LongNameProblem(entry.name); !problem.empty())
+        throw WriterError(source.HostPath(path), problem + " Der Stick wurde nicht beschrieben.");
+      FatNode* node = &plan.nodes.emplace_back();
+      node->name = std::move(entry.name);
+      node->directory = entry.directory;
+      node->size = entry.directory ? 0 : entry.size;
+      node->modified = entry.modified;
+      node->parent = folder;
+      folder->children.push_back(node);
+    });
+    SortChildren(*folder, source);
+    folder->children.shrink_to_fit();
+    for (auto child = folder->children.rbegin(); child != folder->children.rend(); ++child)
+      if ((*child)->directory) pending.push_back(*child);
+  }
+}
+
+std::uint32_t ImageCount(const wim::ReadAt& read) {
+  std::uint8_t header[48] = {};
+  if (!read(0, header, sizeof header)) return 0;
+  return header[44] | (header[45] << 8) | (header[46] << 16) | (static_cast<std::uint32_t>(header[47]) << 24);
+}
+
+// A sources\install.wim (or .esd) of 4 GiB or more becomes a split set in its folder.
+void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& services, ProgressSink& progress) {
+  SplitSource split;
+  split.sourcePath = file.Path();
+  split.shown = source.HostPath(split.sourcePath);
+  std::unique_ptr<SourceFile> input = source.Open(split.sourcePath);
+  wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
+    return input->ReadAt(offset, buffer, size);
+  };
+  std::string error;
+  std::optional<wim::WimKind> kind = wim::ProbeWim(read, file.size, error);
+  if (!kind)
+    throw WriterError(split.shown, "Die Datei ist 4 GB oder größer und lässt sich nicht als WIM-Datei teilen: " + error +
+                                       " Der Stick wurde nicht beschrieben.");
+  split.bytes = file.size;
+  if (*kind == wim::WimKind::Solid) {
+    // Solid resources cannot be cut apart: Windows' own dism.exe exports every image into a
+    // plain WIM first, which is then split.
+    const std::optional<std::string> dism = services.Dism();
+    if (!dism)
+      throw WriterError("", "Die Datei " + split.shown +
+                                " ist eine solide WIM-/ESD-Datei von 4 GB oder mehr. Um sie zu teilen, muss sie erst mit "
+                                "dism.exe aus Windows (System32) exportiert werden, und dism.exe fehlt hier. Der Stick "
+                                "wurde nicht beschrieben.");
+    const std::uint32_t images = ImageCount(read);
+    if (images == 0) throw WriterError(split.shown, "Die WIM-Datei nennt keine Abbilder. Der Stick wurde nicht beschrieben.");
+    input.reset();
+    plan.temporaryFolder = services.NewTemporaryFolder();
+    split.exportedPath = services.JoinPath(plan.temporaryFolder, "install.wim");
+    for (std::uint32_t index = 1; index <= images; ++index) {
+      progress.Note("dism.exe exportiert Abbild " + std::to_string(index) + " von " + std::to_string(images) + " aus " +
+                    split.shown + " in eine teilbare WIM-Datei ...");
+      const int code = services.Run(*dism, {"/Export-Image", "/SourceImageFile:" + split.shown,
+                                            "/SourceIndex:" + std::to_string(index),
+                                            "/DestinationImageFile:" + split.exportedPath, "/Compress:max"});
+      if (code != 0)
+        throw WriterError(split.shown, "dism.exe konnte Abbild " + std::to_string(index) +
+                                           " nicht exportieren (Rückgabewert " + std::to_string(code) +
+                                           "). Der Stick wurde nicht beschrieben.");
+    }
+    const auto exportedSize = services.FileSize(split.exportedPath);
+    if (!exportedSize) throw WriterError(split.exportedPath, "dism.exe hat keine WIM-Datei hinterlassen.");
+    split.bytes = *exportedSize;
+    input = services.OpenFile(split.exportedPath);
+    kind = wim::ProbeWim(read, split.bytes, error);
+    if (kind != wim::WimKind::Plain)
+      throw WriterError(split.exportedPath, "Die von dism.exe exportierte Datei lässt sich nicht teilen: " +
+                                                (kind ? std::string("sie ist wieder solide.") : error));
+  }
+  std::array<std::uint8_t, 16> random{};
+  services.Random(random.data(), random.size());
+  const Guid guid = RandomGuid(random);
+  std::optional<wim::SplitPlan> parts = wim::PlanSplit(read, split.bytes, plan.options.splitBytes, "install", guid, error);
+  if (!parts) throw WriterError(split.shown, "Die WIM-Datei lässt sich nicht teilen: " + error + " Der Stick wurde nicht beschrieben.");
+  for (const wim::PartPlan& part : parts->parts)
+    if (part.size > kMaxFileBytes)
+      throw WriterError("", "Die Datei " + split.shown + " lässt sich nicht in Teile unter 4 GB teilen: Der Teil " +
+                                part.fileName + " würde " + std::to_string(part.size) +
+                                " Bytes groß, weil ein einzelner Bestandteil größer ist als die Teilgröße. Der Stick "
+                                "wurde nicht beschrieben.");
+  split.plan = std::move(*parts);
+
+  // The parts take the file's place in its folder.
+  FatNode& folder = *file.parent;
+  folder.children.erase(std::find(folder.children.begin(), folder.children.end(), &file));
+  for (std::size_t i = 0; i < split.plan.parts.size(); ++i) {
+    const wim::PartPlan& part = split.plan.parts[i];
+    if (FatNode* clash = FindChild(folder, part.fileName))
+      throw WriterError(source.HostPath(clash->Path()), "Die Datei steht dem geteilten Abbild im Weg (" + part.fileName +
+                                                            "). Der Stick wurde nicht beschrieben.");
+    FatNode* node = &plan.nodes.emplace_back();
+    node->name = part.fileName;
+    node->size = part.size;
+    node->modified = file.modified;
+    node->parent = &folder;
+    node->part = static_cast<std::int32_t>(i);
+    folder.children.push_back(node);
+  }
+  SortChildren(folder, source);
+  progress.Note("Hinweis: " + split.shown + " wird in " + std::to_string(split.plan.parts.size()) +
+                " Teile geteilt (install.swm ...).");
+  plan.split = std::move(split);
+}
+
+void HandleLargeFiles(StickPlan& plan, SourceTree& source, Services& services, ProgressSink& progress) {
+  std::vector<FatNode*> large;
+  std::vector<FatNode*> folders{plan.root};
+  while (!folders.empty()) {
+    FatNode* folder = folders.back();
+    folders.pop_back();
+    for (FatNode* child : folder->children) {
+      if (child->directory) folders.push_back(child);
+      else if (child->size > kMaxFileBytes) large.push_back(child);
+    }
+  }
+  FatNode* sources = FindPath(*plan.root, {"sources"});
+  for (FatNode* file : large) {
+    const std::u32string folded = FoldedName(file->name);
+    const bool installImage = file->parent == sources && (folded == U"INSTALL.WIM" || folded == U"INSTALL.ESD");
+    if (!installImage || plan.split)
+      throw WriterError("", "Die Datei " + source.HostPath(file->Path()) +
+                                " ist 4 GB oder größer und passt nicht auf FAT32.");
+  }
+  for (FatNode* file : large) PlanSplit(plan, *file, source, services, progress);
+}
+
+void CheckBootFiles(StickPlan& plan, ProgressSink& progress) {
+  auto file = [&](std::initializer_list<std::string_view> parts) {
+    const FatNode* node = FindPath(*plan.root, parts);
+    return node && !node->directory;
+  };
+  if (!file({"efi", "boot", "bootx64.efi"}) && !file({"efi", "boot", "bootaa64.efi"})) {
+    const std::string text = "Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden: Der Stick startet nur im BIOS-Modus.";
+    if (plan.options.scheme == Scheme::Gpt)
+      throw WriterError("", "Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden: Ein Stick mit GPT startet nur "
+                            "mit UEFI und würde nie starten. Der Stick wurde nicht beschrieben.");
+    progress.Note("Warnung: " + text);
+  }
+  if (plan.options.scheme == Scheme::Mbr && !file({"bootmgr"}))
+    progress.Note("Warnung: Keine Datei bootmgr im Quellordner: Der Stick startet nicht im BIOS-Modus.");
+  if (!file({"sources", "boot.wim"}))
+    progress.Note("Warnung: sources\\boot.wim fehlt: Der Ordner sieht nicht wie ein Windows-Installationsordner aus.");
+}
+
+void NameEntries(StickPlan& plan, SourceTree& source) {
+  std::vector<FatNode*> folders{plan.root};
+  while (!folders.empty()) {
+    FatNode& folder = *folders.back();
+    folders.pop_back();
+    ShortNamer namer;
+    for (const FatNode* child : folder.children) namer.Claim(child->name);
+    std::uint64_t entries = 1;  // the label in the root; "." and ".." elsewhere
+    if (&folder != plan.root) entries = 2;
+    for (FatNode* child : folder.children) {
+      const ShortNamer::Result result = namer.Assign(child->name);
+      child->shortName = result.name;
+      child->caseFlags = result.caseFlags;
+      entries += 1 + LongNameSlots(LongNameUnits(child->name).size());
+      if (child->directory) folders.push_back(child);
+    }
+    if (entries > kMaxDirectoryEntries)
+      throw WriterError(source.HostPath(folder.Path()),
+                        "Der Ordner hat zu viele Einträge für FAT32 (" + std::to_string(folder.children.size()) +
+                            " Namen; ein FAT32-Ordner fasst 65.536 Verzeichniseinträge, und jeder lange Name braucht "
+                            "mehrere). Der Stick wurde nicht beschrieben.");
+    folder.entries = static_cast<std::uint32_t>(entries);
+  }
+}
+
+void Allocate(StickPlan& plan, std::uint64_t diskBytes) {
+  const std::uint32_t clusterBytes = plan.geometry.ClusterBytes();
+  std::uint64_t next = kRootCluster;
+  auto take = [&](FatNode& node, std::uint64_t bytes) {
+    node.clusters = static_cast<std::uint32_t>(std::max<std::uint64_t>((bytes + clusterBytes - 1) / clusterBytes,
+                                                                       node.directory ? 1 : 0));
+    if (node.clusters == 0) return;
+    node.firstCluster = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, 0xFFFFFFFF));
+    next += node.clusters;
+    plan.clusterOrder.push_back(&node);
+  };
+  // The folders first, level by level, so the stick's whole tree lies together; then the
+  // files in the tree's order.
+  std::vector<FatNode*> folders{plan.root};
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    FatNode& folder = *folders[i];
+    take(folder, static_cast<std::uint64_t>(folder.entries) * 32);
+    ++plan.folders;
+    for (FatNode* child : folder.children)
+      if (child->directory) folders.push_back(child);
+  }
+  std::vector<std::pair<FatNode*, std::size_t>> walk{{plan.root, 0}};
+  while (!walk.empty()) {
+    auto& [folder, at] = walk.back();
+    if (at == folder->children.size()) {
+      walk.pop_back();
+      continue;
+    }
+    FatNode& child = *folder->children[at++];
+    if (child.directory) {
+      walk.push_back({&child, 0});
+      continue;
+    }
+    ++plan.files;
+    plan.fileBytes += child.size;
+    take(child, child.size);
+  }
+  const std::uint64_t used = next - kRootCluster;
+  if (used > plan.geometry.clusters) {
+    std::uint64_t needed = (plan.partition.first + plan.geometry.DataStart()) * kSectorBytes + used * clusterBytes;
+    if (plan.options.scheme == Scheme::Gpt) needed += kGptBackupSectors * kSectorBytes;
+    throw WriterError("", "Der Stick ist zu klein: Die Dateien brauchen auf ihm " + Bytes(needed) + ", er hat " +
+                              Bytes(diskBytes) + ". Der Stick wurde nicht beschrieben.");
+  }
+  plan.usedClusters = static_cast<std::uint32_t>(used);
+}
+
+}  // namespace
+
+std::string FatNode::Path() const {
+  std::string path;
+  for (const FatNode* at = this; at->parent; at = at->parent) path = path.empty() ? at->name : at->name + "/" + path;
+  return path;
+}
+
+FatTime EntryTime(Services& services, std::int64_t utc) { return ToFatTime(services.LocalSeconds(utc)); }
+
+void PlanStick(StickPlan& plan, const Options& options, std::uint64_t diskBytes, SourceTree& source,
+               Services& services, ProgressSink& progress) {
+  plan.options = options;
+  plan.diskSectors = diskBytes / kSectorBytes;
+  plan.partition = PlacePartition(options.scheme, plan.diskSectors);
+  const std::optional<FatGeometry> geometry =
+      plan.partition.sectors ? ChooseGeometry(plan.partition.sectors, plan.partition.first) : std::nullopt;
+  if (!geometry)
+    throw WriterError("", "Der Stick ist zu klein für FAT32: Er hat " + Bytes(diskBytes) +
+                              ", FAT32 braucht mindestens 65.525 Cluster (etwa 34 MB). Der Stick wurde nicht beschrieben.");
+  plan.geometry = *geometry;
+
+  BuildTree(plan, source);
+  plan.labelTime = plan.root->modified;
+  HandleLargeFiles(plan, source, services, progress);
+  CheckBootFiles(plan, progress);
+  NameEntries(plan, source);
+  Allocate(plan, diskBytes);
+
+  std::array<std::uint8_t, 40> random{};
+  services.Random(random.data(), random.size());
+  std::memcpy(&plan.identity.diskSignature, random.data(), 4);
+  if (plan.identity.diskSignature == 0) plan.identity.diskSignature = 0x5A484F46;  // never 0: "no signature"
+  std::array<std::uint8_t, 16> part{};
+  std::copy(random.begin() + 4, random.begin() + 20, part.begin());
+  plan.identity.diskGuid = RandomGuid(part);
+  std::copy(random.begin() + 20, random.begin() + 36, part.begin());
+  plan.identity.partitionGuid = RandomGuid(part);
+  std::memcpy(&plan.volumeId, random.data() + 36, 4);
+}
+
+}  // namespace usbwriter

@@ -1,0 +1,414 @@
+// Reads the written stick back through its own file system: the partition table, the boot
+// sector, each folder's entries and each file's cluster chain, all from the disk (on Windows
+// past the cache), and compares them with the source.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "usbwriter/stick.h"
+
+namespace usbwriter {
+namespace {
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32); }
+unsigned Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+[[noreturn]] void Fail(const std::string& what) { throw WriterError("", "Prüfung fehlgeschlagen: " + what); }
+
+struct Aligned {
+  explicit Aligned(std::size_t size)
+      : data(static_cast<std::uint8_t*>(::operator new(size, std::align_val_t(4096)))), size(size) {}
+  ~Aligned() { ::operator delete(data, std::align_val_t(4096)); }
+  Aligned(const Aligned&) = delete;
+  Aligned& operator=(const Aligned&) = delete;
+  std::uint8_t* data;
+  std::size_t size;
+};
+
+struct Run {
+  std::uint64_t offset;  // on the disk
+  std::uint64_t bytes;
+};
+
+class Volume {
+ public:
+  Volume(Disk& disk, const StickPlan& plan) : disk_(disk), plan_(plan), fatBlock_(kFatBlock), sector_(4096) {
+    ReadTable();
+    ReadBootSector();
+  }
+
+  std::uint32_t Next(std::uint32_t cluster) {
+    const std::uint64_t byte = static_cast<std::uint64_t>(cluster) * 4;
+    const std::uint64_t block = byte / kFatBlock;
+    if (block != cachedBlock_) {
+      const std::uint64_t fatBytes = static_cast<std::uint64_t>(geometry_.fatSectors) * kSectorBytes;
+      const std::uint64_t size = std::min<std::uint64_t>(kFatBlock, fatBytes - block * kFatBlock);
+      disk_.Read(volume_ + kReservedSectors * kSectorBytes + block * kFatBlock, fatBlock_.data, size);
+      cachedBlock_ = block;
+    }
+    return Le32(fatBlock_.data + byte % kFatBlock) & 0x0FFFFFFF;
+  }
+
+  // The runs of a chain, as the FAT gives them, for `bytes` bytes (a folder: to the chain's end).
+  std::vector<Run> Chain(std::uint32_t first, std::uint64_t bytes, bool toEnd, const std::string& what) {
+    std::vector<Run> runs;
+    if (first == 0) {
+      if (bytes != 0 || toEnd) Fail(what + " hat keinen Cluster.");
+      return runs;
+    }
+    const std::uint64_t clusterBytes = geometry_.ClusterBytes();
+    std::uint64_t clusters = 0;
+    const std::uint64_t wanted = (bytes + clusterBytes - 1) / clusterBytes;
+    for (std::uint32_t at = first;;) {
+      if (at < 2 || at >= geometry_.clusters + 2) Fail(what + ": die Clusterkette verlässt das Dateisystem.");
+      const std::uint64_t offset = volume_ + geometry_.ClusterSector(at) * kSectorBytes;
+      if (!runs.empty() && runs.back().offset + runs.back().bytes == offset) runs.back().bytes += clusterBytes;
+      else runs.push_back({offset, clusterBytes});
+      ++clusters;
+      const std::uint32_t next = Next(at);
+      if (next >= 0x0FFFFFF8) break;
+      if (!toEnd && clusters >= wanted) Fail(what + ": die Clusterkette ist länger als die Datei.");
+      if (clusters > geometry_.clusters) Fail(what + ": die Clusterkette läuft im Kreis.");
+      at = next;
+    }
+    if (!toEnd && clusters != wanted) Fail(what + ": die Clusterkette ist kürzer als die Datei.");
+    if (!toEnd) {  // the last run ends with the file
+      const std::uint64_t slack = clusters * clusterBytes - bytes;
+      runs.back().bytes -= slack;
+    }
+    return runs;
+  }
+
+  void Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) { disk_.Read(offset, into, size); }
+  const FatGeometry& Geometry() const { return geometry_; }
+  std::uint64_t VolumeOffset() const { return volume_; }
+
+ private:
+  static constexpr std::size_t kFatBlock = 64 * 1024;
+
+  void ReadTable() {
+    disk_.Read(0, sector_.data, 1024);
+    const std::uint8_t* mbr = sector_.data;
+    if (mbr[510] != 0x55 || mbr[511] != 0xAA) Fail("Der Stick hat keine Partitionstabelle.");
+    std::uint64_t first = 0, sectors = 0;
+    if (plan_.options.scheme == Scheme::Mbr) {
+      const std::uint8_t* entry = mbr + 446;
+      if (entry[0] != 0x80 || entry[4] != 0x0C) Fail("Die Partition ist nicht aktiv oder nicht vom Typ FAT32 (LBA).");
+      first = Le32(entry + 8);
+      sectors = Le32(entry + 12);
+    } else {
+      const std::uint8_t* header = sector_.data + 512;
+      if (std::memcmp(header, "EFI PART", 8) != 0 || mbr[446 + 4] != 0xEE) Fail("Der Stick hat keine GPT.");
+      std::uint8_t copy[92];
+      std::memcpy(copy, header, 92);
+      std::memset(copy + 16, 0, 4);
+      if (Crc32(copy, 92) != Le32(header + 16)) Fail("Die Prüfsumme des GPT-Kopfes stimmt nicht.");
+      const std::uint32_t entriesCrc = Le32(header + 88);
+      Aligned entries(16384);
+      disk_.Read(Le64(header + 72) * kSectorBytes, entries.data, entries.size);
+      if (Crc32(entries.data, entries.size) != entriesCrc) Fail("Die Prüfsumme der GPT-Einträge stimmt nicht.");
+      if (std::memcmp(entries.data, kBasicDataType.data(), 16) != 0) Fail("Die GPT-Partition ist keine Datenpartition.");
+      first = Le64(entries.data + 32);
+      sectors = Le64(entries.data + 40) - first + 1;
+    }
+    if (first != plan_.partition.first || sectors != plan_.partition.sectors)
+      Fail("Die Partition liegt nicht, wo sie geplant war.");
+    volume_ = first * kSectorBytes;
+  }
+
+  void ReadBootSector() {
+    disk_.Read(volume_, sector_.data, 512);
+    const std::uint8_t* b = sector_.data;
+    if (b[510] != 0x55 || b[511] != 0xAA || std::memcmp(b + 82, "FAT32   ", 8) != 0)
+      Fail("Der Startsektor des Dateisystems fehlt.");
+    geometry_.sectorsPerCluster = b[13];
+    geometry_.totalSectors = Le32(b + 32);
+    geometry_.fatSectors = Le32(b + 36);
+    if (Le16(b + 11) != 512 || Le16(b + 14) != kReservedSectors || b[16] != kFatCount || Le32(b + 44) != kRootCluster ||
+        Le32(b + 28) != plan_.partition.first || geometry_.sectorsPerCluster == 0)
+      Fail("Der Startsektor des Dateisystems beschreibt ein anderes Dateisystem.");
+    if (geometry_.totalSectors <= geometry_.DataStart()) Fail("Das Dateisystem hat keinen Datenbereich.");
+    geometry_.clusters = (geometry_.totalSectors - geometry_.DataStart()) / geometry_.sectorsPerCluster;
+    if (geometry_.clusters != plan_.geometry.clusters || geometry_.fatSectors != plan_.geometry.fatSectors)
+      Fail("Der Startsektor des Dateisystems beschreibt eine andere Größe.");
+  }
+
+  Disk& disk_;
+  const StickPlan& plan_;
+  std::uint64_t volume_ = 0;
+  FatGeometry geometry_;
+  Aligned fatBlock_;
+  std::uint64_t cachedBlock_ = ~0ull;
+  Aligned sector_;
+};
+
+// A file on the stick, read through its runs in whole sectors.
+class StickFile {
+ public:
+  StickFile(Volume& volume, std::vector<Run> runs, std::uint64_t size)
+      : volume_(volume), runs_(std::move(runs)), size_(size), buffer_(1u << 20) {}
+
+  // Exactly `size` bytes from `offset`; false past the end.
+  bool ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    if (offset > size_ || size > size_ - offset) return false;
+    while (size > 0) {
+      std::uint64_t at = offset;
+      std::size_t run = 0;
+      while (at >= runs_[run].bytes) at -= runs_[run++].bytes;
+      const std::uint64_t disk = runs_[run].offset + at;
+      const std::uint64_t first = disk / kSectorBytes * kSectorBytes;
+      const std::uint64_t lead = disk - first;
+      const std::uint64_t wanted = std::min<std::uint64_t>(size, runs_[run].bytes - at);
+      const std::size_t span = static_cast<std::size_t>(
+          std::min<std::uint64_t>((lead + wanted + kSectorBytes - 1) / kSectorBytes * kSectorBytes, buffer_.size));
+      volume_.Read(first, buffer_.data, span);
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, span - lead));
+      std::memcpy(into, buffer_.data + lead, take);
+      into += take;
+      offset += take;
+      size -= take;
+    }
+    return true;
+  }
+  std::uint64_t Size() const { return size_; }
+
+ private:
+  Volume& volume_;
+  std::vector<Run> runs_;
+  std::uint64_t size_;
+  Aligned buffer_;
+};
+
+struct Found {
+  std::u16string longName;
+  ShortName shortName{};
+  std::uint8_t attributes = 0, caseFlags = 0;
+  std::uint32_t cluster = 0, size = 0;
+};
+
+std::vector<Found> ReadFolder(Volume& volume, std::uint32_t cluster, const std::string& shown) {
+  std::vector<Run> runs = volume.Chain(cluster, 0, true, "Der Ordner " + shown);
+  std::vector<Found> found;
+  std::u16string pending;
+  std::uint8_t pendingSum = 0;
+  std::size_t expectSlot = 0;
+  const std::size_t clusterBytes = volume.Geometry().ClusterBytes();
+  Aligned buffer(clusterBytes);
+  for (const Run& run : runs) {
+    for (std::uint64_t at = 0; at < run.bytes; at += clusterBytes) {
+      volume.Read(run.offset + at, buffer.data, clusterBytes);
+      for (std::size_t e = 0; e < clusterBytes; e += 32) {
+        const std::uint8_t* entry = buffer.data + e;
+        if (entry[0] == 0) return found;
+        if (entry[0] == 0xE5) Fail("Der Ordner " + shown + " enthält einen gelöschten Eintrag.");
+        if (entry[11] == kAttrLongName) {
+          const std::size_t slot = entry[0] & 0x3F;
+          if (entry[0] & 0x40) {
+            pending.assign(slot * 13, u'\0');
+            expectSlot = slot;
+            pendingSum = entry[13];
+          }
+          if (slot == 0 || slot != expectSlot || entry[13] != pendingSum)
+            Fail("Die langen Namen im Ordner " + shown + " sind nicht in Ordnung.");
+          static constexpr int kOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+          for (int i = 0; i < 13; ++i)
+            pending[(slot - 1) * 13 + i] = static_cast<char16_t>(Le16(entry + kOffsets[i]));
+          --expectSlot;
+          continue;
+        }
+        Found item;
+        std::memcpy(item.shortName.data(), entry, 11);
+        item.attributes = entry[11];
+        item.caseFlags = entry[12];
+        item.cluster = (Le16(entry + 20) << 16) | Le16(entry + 26);
+        item.size = Le32(entry + 28);
+        if (!pending.empty()) {
+          if (expectSlot != 0 || ShortNameChecksum(item.shortName) != pendingSum)
+            Fail("Ein langer Name im Ordner " + shown + " gehört nicht zu seinem kurzen Namen.");
+          const std::size_t end = pending.find(u'\0');
+          item.longName = pending.substr(0, end);
+          pending.clear();
+        }
+        found.push_back(std::move(item));
+      }
+    }
+  }
+  return found;
+}
+
+class Checker {
+ public:
+  Checker(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
+          std::uint64_t& done, std::uint64_t total)
+      : plan_(plan), source_(source), services_(services), volume_(disk, plan), progress_(progress), done_(done),
+        total_(total), sourceBuffer_(1u << 20), stickBuffer_(1u << 20) {}
+
+  void Run() {
+    std::vector<const FatNode*> folders{plan_.root};
+    while (!folders.empty()) {
+      const FatNode& folder = *folders.back();
+      folders.pop_back();
+      CheckFolder(folder);
+      for (const FatNode* child : folder.children)
+        if (child->directory) folders.push_back(child);
+    }
+    if (plan_.split) CheckSplitSet();
+  }
+
+ private:
+  std::string Shown(const FatNode& node) {
+    return node.part >= 0 ? source_.HostPath(node.parent->Path()) + " / " + node.name : source_.HostPath(node.Path());
+  }
+
+  void CheckFolder(const FatNode& folder) {
+    const std::string shown = Shown(folder);
+    const std::uint32_t cluster = &folder == plan_.root ? kRootCluster : folder.firstCluster;
+    const std::vector<Found> found = ReadFolder(volume_, cluster, shown);
+    std::size_t at = 0;
+    auto next = [&]() -> const Found& {
+      if (at >= found.size()) Fail("Im Ordner " + shown + " fehlen Einträge.");
+      return found[at++];
+    };
+    if (&folder == plan_.root) {
+      const Found& label = next();
+      if (label.attributes != kAttrVolumeLabel ||
+          std::string(label.shortName.data(), 11).rfind(plan_.options.label, 0) != 0)
+        Fail("Die Bezeichnung des Sticks fehlt im Stammordner.");
+    } else {
+      const Found& dot = next();
+      const Found& dotdot = next();
+      const std::uint32_t parent = folder.parent == plan_.root ? 0 : folder.parent->firstCluster;
+      if (std::string(dot.shortName.data(), 11) != ".          " || dot.cluster != folder.firstCluster ||
+          std::string(dotdot.shortName.data(), 11) != "..         " || dotdot.cluster != parent)
+        Fail("Die Einträge \".\" und \"..\" im Ordner " + shown + " stimmen nicht.");
+    }
+    for (const FatNode* child : folder.children) {
+      const Found& item = next();
+      const std::string name = Shown(*child);
+      if (item.longName != LongNameUnits(child->name))
+        Fail("Im Ordner " + shown + " steht an der Stelle von " + child->name + " ein anderer Name.");
+      if (item.shortName != child->shortName || item.caseFlags != child->caseFlags)
+        Fail("Der kurze Name von " + name + " stimmt nicht.");
+      if (((item.attributes & kAttrDirectory) != 0) != child->directory) Fail(name + " hat die falsche Art.");
+      if (child->directory) {
+        if (item.cluster != child->firstCluster) Fail("Der Ordner " + name + " liegt nicht, wo er geplant war.");
+        continue;
+      }
+      if (item.size != child->size) Fail(name + " hat auf dem Stick " + std::to_string(item.size) + " Bytes statt " +
+                                         std::to_string(child->size) + ".");
+      CheckFile(*child, item, name);
+    }
+    if (at != found.size()) Fail("Im Ordner " + shown + " stehen mehr Einträge als in der Quelle.");
+  }
+
+  void CheckFile(const FatNode& file, const Found& item, const std::string& name) {
+    StickFile onStick(volume_, volume_.Chain(item.cluster, item.size, false, name), item.size);
+    if (file.part >= 0) {
+      // The part as written, made again from the source, byte for byte.
+      const SplitSource& split = *plan_.split;
+      std::unique_ptr<SourceFile> input =
+          split.exportedPath.empty() ? source_.Open(split.sourcePath) : services_.OpenFile(split.exportedPath);
+      const wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
+        return input->ReadAt(offset, buffer, size);
+      };
+      std::uint64_t offset = 0;
+      const wim::WriteOut compare = [&](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        while (size > 0) {
+          const std::size_t take = std::min(size, stickBuffer_.size());
+          if (!onStick.ReadAt(offset, stickBuffer_.data(), take) || std::memcmp(stickBuffer_.data(), bytes, take) != 0)
+            Fail(name + " unterscheidet sich vom geschriebenen Teil ab Byte " + std::to_string(offset) + ".");
+          offset += take;
+          bytes += take;
+          size -= take;
+          Advance(take);
+        }
+        return true;
+      };
+      std::string error;
+      if (!wim::WritePart(split.plan, static_cast<std::size_t>(file.part), read, compare, error))
+        Fail(name + " kann nicht verglichen werden: " + error);
+      if (offset != item.size) Fail(name + " ist länger als der geschriebene Teil.");
+      return;
+    }
+    std::unique_ptr<SourceFile> input = source_.Open(file.Path());
+    std::uint64_t offset = 0;
+    while (offset < file.size) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sourceBuffer_.size(), file.size - offset));
+      std::size_t got = 0;
+      while (got < want) {
+        const std::size_t n = input->Read(sourceBuffer_.data() + got, want - got);
+        if (n == 0) Fail("Die Quelldatei " + name + " ist kürzer geworden.");
+        got += n;
+      }
+      if (!onStick.ReadAt(offset, stickBuffer_.data(), want)) Fail(name + " lässt sich vom Stick nicht lesen.");
+      if (std::memcmp(sourceBuffer_.data(), stickBuffer_.data(), want) != 0) {
+        std::size_t i = 0;
+        while (sourceBuffer_[i] == stickBuffer_[i]) ++i;
+        Fail(name + " unterscheidet sich ab Byte " + std::to_string(offset + i) + " von der Quelle.");
+      }
+      offset += want;
+      Advance(want);
+    }
+  }
+
+  void CheckSplitSet() {
+    const SplitSource& split = *plan_.split;
+    progress_.Note("Prüfe das geteilte Abbild gegen " + split.shown + " ...");
+    std::vector<std::unique_ptr<StickFile>> parts(split.plan.parts.size());
+    std::vector<std::uint64_t> sizes(parts.size());
+    for (const FatNode& node : plan_.nodes) {
+      if (node.part < 0 || node.parent == nullptr) continue;
+      parts[node.part] = std::make_unique<StickFile>(
+          volume_, volume_.Chain(node.firstCluster, node.size, false, node.name), node.size);
+      sizes[node.part] = node.size;
+    }
+    std::vector<wim::ReadAt> readers;
+    for (auto& part : parts)
+      readers.push_back([file = part.get()](std::uint64_t offset, void* buffer, std::size_t size) {
+        return file->ReadAt(offset, static_cast<std::uint8_t*>(buffer), size);
+      });
+    std::unique_ptr<SourceFile> input = source_.Open(split.sourcePath);
+    const wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
+      return input->ReadAt(offset, buffer, size);
+    };
+    std::string error;
+    // A solid source was exported first; the set is checked against what was split.
+    std::unique_ptr<SourceFile> exported;
+    if (!split.exportedPath.empty()) exported = services_.OpenFile(split.exportedPath);
+    const wim::ReadAt splitSource = exported ? wim::ReadAt([&exported](std::uint64_t offset, void* buffer, std::size_t size) {
+      return exported->ReadAt(offset, buffer, size);
+    })
+                                             : read;
+    if (!wim::VerifySplitSet(readers, sizes, splitSource, split.bytes, error))
+      Fail("Das geteilte Abbild stimmt nicht mit " + split.shown + " überein: " + error);
+  }
+
+  void Advance(std::uint64_t bytes) {
+    done_ += bytes;
+    progress_.FileData(done_, total_);
+  }
+
+  const StickPlan& plan_;
+  SourceTree& source_;
+  Services& services_;
+  Volume volume_;
+  ProgressSink& progress_;
+  std::uint64_t& done_;
+  std::uint64_t total_;
+  std::vector<std::uint8_t> sourceBuffer_, stickBuffer_;
+};
+
+}  // namespace
+
+std::uint64_t VerifyProgressBytes(const StickPlan& plan) { return plan.fileBytes; }
+
+void VerifyStick(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
+                 std::uint64_t& progressDone, std::uint64_t progressTotal) {
+  Checker(plan, source, services, disk, progress, progressDone, progressTotal).Run();
+}
+
+}  // namespace usbwriter

@@ -1,0 +1,71 @@
+#pragma once
+// What a writer needs from the machine it runs on to read its source folder: the folder's
+// entries and contents, and where to report progress. Each front end (Windows, POSIX)
+// provides the source tree; the ISO writer and the stick writer both read through it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace writer {
+
+// A failure that ends the run: which file, and why, in German.
+struct WriterError : std::runtime_error {
+  WriterError(std::string file, std::string reason)
+      : std::runtime_error(reason), file(std::move(file)), reason(std::move(reason)) {}
+  std::string file;    // as the user knows it (host path), may be empty
+  std::string reason;
+};
+
+struct SourceEntry {
+  std::string name;  // UTF-8
+  bool directory = false;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // seconds since 1970-01-01 UTC
+};
+
+class SourceFile {
+ public:
+  virtual ~SourceFile() = default;
+  // Up to `size` bytes; 0 at the end. Throws WriterError on a read failure.
+  virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+  // Exactly `size` bytes from `offset` (the stick writer's WIM split reads its source out of
+  // order); false when they cannot all be read (or the file cannot be read so).
+  virtual bool ReadAt(std::uint64_t /*offset*/, void* /*buffer*/, std::size_t /*size*/) { return false; }
+};
+
+// Paths handed in are relative to the source folder, '/'-separated, "" for the folder itself.
+class SourceTree {
+ public:
+  virtual ~SourceTree() = default;
+  // Hands each entry of the folder to `take` as it is read, in no particular order: a
+  // folder of any size is never held as a list. Links, devices and the writer's own output
+  // are handled by the front end's rules (see posix_tree.h, windows_tree.h).
+  virtual void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) = 0;
+  virtual std::unique_ptr<SourceFile> Open(const std::string& file) = 0;
+  // The path as the user would write it, for messages.
+  virtual std::string HostPath(const std::string& path) const = 0;
+  // The folder's own modification time.
+  virtual std::int64_t RootModified() = 0;
+  // Whether two names (or paths) name the same entry, as the file system finds names: the
+  // Windows build ignores case; the names written stay as they are on disk.
+  virtual bool SameName(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  // Called as file data is written; `done` and `total` count bytes of file data.
+  virtual void FileData(std::uint64_t done, std::uint64_t total) = 0;
+  // A remark for the log ("Hinweis: ...").
+  virtual void Note(const std::string& text) = 0;
+};
+
+// A name as the source listed it, checked before a writer takes it: not empty, not "." or
+// "..", no "/" or NUL, valid UTF-8. Throws WriterError (naming `hostPath`) otherwise.
+void CheckEntryName(const std::string& name, const std::string& hostPath);
+
+}  // namespace writer

@@ -1,0 +1,208 @@
+#include "writer_common/windows_tree.h"
+
+#include <optional>
+#include <utility>
+
+#include "writer_common/text.h"
+
+namespace writer {
+namespace {
+
+class WindowsFile : public SourceFile {
+ public:
+  WindowsFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  ~WindowsFile() override { CloseHandle(handle_); }
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(size > 0x40000000 ? 0x40000000 : size);
+    if (!ReadFile(handle_, buffer, ask, &got, nullptr))
+      throw WriterError(path_, SystemReason("Die Datei kann nicht gelesen werden", GetLastError()));
+    return got;
+  }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+    auto* into = static_cast<std::uint8_t*>(buffer);
+    while (size > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD got = 0;
+      const DWORD ask = static_cast<DWORD>(size > 0x40000000 ? 0x40000000 : size);
+      if (!ReadFile(handle_, into, ask, &got, &at) || got == 0) return false;
+      into += got;
+      offset += got;
+      size -= got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  std::string path_;
+};
+
+struct Excluded {
+  std::wstring name;
+  Identity identity;
+  std::uint64_t size = 0;
+  bool bySize = false;
+  std::string refusal;
+};
+
+class WindowsTree : public SourceTree {
+ public:
+  WindowsTree(std::wstring root, const std::vector<WindowsExclusion>& exclusions,
+              std::function<void(const std::string&)> note)
+      : shownRoot_(std::move(root)), root_(Extended(shownRoot_)), note_(std::move(note)) {
+    for (const WindowsExclusion& exclusion : exclusions) {
+      Excluded excluded;
+      excluded.name = FileName(exclusion.path);
+      excluded.refusal = exclusion.refusal;
+      excluded.bySize = exclusion.bySize;
+      DWORD ignored = 0;
+      if (const auto facts = FactsOf(Extended(exclusion.path), ignored)) {
+        excluded.identity = facts->identity;
+        excluded.size = facts->size;
+      }
+      if (excluded.identity.known) excluded_.push_back(std::move(excluded));
+    }
+    // "\\?\D:\" becomes "\\?\D:": paths below are joined with one backslash, and an
+    // extended path takes a doubled one literally.
+    while (!root_.empty() && root_.back() == L'\\') root_.pop_back();
+    if (!shownRoot_.empty() && shownRoot_.back() == L'\\') shownRoot_.pop_back();
+    DWORD error = 0;
+    if (const auto facts = FactsOf(root_ + L"\\", error)) realRoot_ = facts->finalPath;
+    while (!realRoot_.empty() && realRoot_.back() == L'\\') realRoot_.pop_back();
+  }
+
+  bool SameName(std::string_view a, std::string_view b) const override {
+    // As the file system finds names: without regard to case.
+    return SameText(Wide(std::string(a)), Wide(std::string(b)));
+  }
+
+  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
+    const std::wstring path = Full(folder);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
+    try {
+      do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (auto entry = Entry(folder, path + L"\\" + name, name, data)) take(std::move(*entry));
+      } while (FindNextFileW(find, &data));
+    } catch (...) {
+      FindClose(find);
+      throw;
+    }
+    const DWORD error = GetLastError();
+    FindClose(find);
+    if (error != ERROR_NO_MORE_FILES)
+      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
+  }
+
+  std::unique_ptr<SourceFile> Open(const std::string& file) override {
+    HANDLE handle = CreateFileW(Full(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+      throw WriterError(HostPath(file), SystemReason("Die Datei kann nicht geöffnet werden", GetLastError()));
+    return std::make_unique<WindowsFile>(handle, HostPath(file));
+  }
+
+  std::string HostPath(const std::string& path) const override {
+    std::wstring shown = shownRoot_;
+    if (!path.empty()) shown += L"\\" + Backslashed(path);
+    return Utf8(shown);
+  }
+
+  std::int64_t RootModified() override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW((root_ + L"\\").c_str(), GetFileExInfoStandard, &data) ||
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw WriterError(Utf8(shownRoot_), "Der Quellordner fehlt oder ist kein Ordner.");
+    return UnixSeconds(data.ftLastWriteTime);
+  }
+
+ private:
+  static std::wstring Backslashed(const std::string& relative) {
+    std::wstring wide = Wide(relative);
+    for (wchar_t& c : wide)
+      if (c == L'/') c = L'\\';
+    return wide;
+  }
+  std::wstring Full(const std::string& relative) const {
+    return relative.empty() ? root_ : root_ + L"\\" + Backslashed(relative);
+  }
+
+  std::optional<SourceEntry> Entry(const std::string& folder, const std::wstring& full, const std::wstring& name,
+                                   const WIN32_FIND_DATAW& data) {
+    const auto utf8 = Utf16ToUtf8(std::u16string(name.begin(), name.end()));
+    if (!utf8) throw WriterError(HostPath(folder) + "\\" + Utf8(name), "Der Name ist kein gültiges Unicode.");
+    const std::string relative = folder.empty() ? *utf8 : folder + "/" + *utf8;
+    const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (link) {  // a junction or folder link could lead back into the tree: it is not followed
+        note_("Hinweis: Ordnerverknüpfung ausgelassen: " + HostPath(relative));
+        return std::nullopt;
+      }
+      return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime)};
+    }
+    // Every file is opened once here: the listing shows a link, not where it leads (and
+    // under Wine a Unix link does not show at all). Only a link, or a file that could be
+    // one of the writer's own (by name or size), is asked for its identity.
+    const std::uint64_t listedSize = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    bool details = link;
+    for (const Excluded& excluded : excluded_)
+      details = details || SameText(name, excluded.name) || (excluded.bySize && listedSize == excluded.size);
+    DWORD error = 0;
+    const auto facts = FactsOf(full, error, details);
+    if (!facts)
+      throw WriterError(HostPath(relative), SystemReason(link ? "Die Verknüpfung führt zu keiner Datei"
+                                                              : "Der Eintrag kann nicht gelesen werden",
+                                                         error));
+    for (const Excluded& excluded : excluded_) {
+      if (!(facts->identity == excluded.identity)) continue;
+      if (excluded.refusal.empty()) return std::nullopt;
+      throw WriterError(HostPath(relative), excluded.refusal);
+    }
+    if (!Inside(facts->finalPath)) {
+      note_("Hinweis: Verknüpfung aus dem Quellordner hinaus ausgelassen: " + HostPath(relative));
+      return std::nullopt;
+    }
+    if (!details) return SourceEntry{*utf8, false, listedSize, UnixSeconds(data.ftLastWriteTime)};
+    return SourceEntry{*utf8, false, facts->size, UnixSeconds(facts->modified)};
+  }
+
+  // Whether a file's real place lies below the source folder's real place.
+  bool Inside(const std::wstring& finalPath) const {
+    if (realRoot_.empty() || finalPath.empty()) return true;  // not known: as listed
+    return finalPath.size() > realRoot_.size() + 1 && finalPath[realRoot_.size()] == L'\\' &&
+           SameText(std::wstring_view(finalPath).substr(0, realRoot_.size()), realRoot_);
+  }
+
+  std::wstring shownRoot_;
+  std::wstring root_;
+  std::wstring realRoot_;
+  std::vector<Excluded> excluded_;
+  std::function<void(const std::string&)> note_;
+};
+
+}  // namespace
+
+std::unique_ptr<SourceFile> OpenWindowsFile(const std::wstring& path) {
+  HANDLE handle = CreateFileW(Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    throw WriterError(Utf8(path), SystemReason("Die Datei kann nicht geöffnet werden", GetLastError()));
+  return std::make_unique<WindowsFile>(handle, Utf8(path));
+}
+
+std::unique_ptr<SourceTree> OpenWindowsTree(const std::wstring& root, const std::vector<WindowsExclusion>& exclusions,
+                                            std::function<void(const std::string&)> note) {
+  auto tree = std::make_unique<WindowsTree>(root, exclusions, std::move(note));
+  tree->RootModified();
+  return tree;
+}
+
+}  // namespace writer

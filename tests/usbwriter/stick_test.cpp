@@ -1,0 +1,338 @@
+// The whole stick, written to a disk in memory from a source in memory: its structures, the
+// order of the writes, the read-back, and every refusal before the first write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "usbwriter/run.h"
+
+namespace usbwriter {
+namespace {
+
+struct FakeFile {
+  std::string content;
+  bool directory = false;
+  std::uint64_t size = ~0ull;  // a size other than the content's (a huge file of zeros)
+};
+
+class MemorySource : public SourceTree {
+ public:
+  explicit MemorySource(std::map<std::string, FakeFile> files) : files_(std::move(files)) {}
+  void List(const std::string& folder, const std::function<void(writer::SourceEntry&&)>& take) override {
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    for (const auto& [path, file] : files_) {
+      if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size()) continue;
+      const std::string rest = path.substr(prefix.size());
+      if (rest.find('/') != std::string::npos) continue;
+      take({rest, file.directory, file.size != ~0ull ? file.size : file.content.size(), 1700000000});
+    }
+  }
+  std::unique_ptr<SourceFile> Open(const std::string& path) override {
+    struct Reader : SourceFile {
+      Reader(const FakeFile& file) : file(file) {}
+      std::uint64_t Size() const { return file.size != ~0ull ? file.size : file.content.size(); }
+      std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, Size() - at));
+        ReadAt(at, buffer, n);
+        at += n;
+        return n;
+      }
+      bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        if (offset + size > Size()) return false;
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        for (std::size_t i = 0; i < size; ++i)
+          out[i] = offset + i < file.content.size() ? static_cast<std::uint8_t>(file.content[offset + i]) : 0;
+        return true;
+      }
+      const FakeFile& file;
+      std::uint64_t at = 0;
+    };
+    return std::make_unique<Reader>(files_.at(path));
+  }
+  std::string HostPath(const std::string& path) const override { return "Q:\\Quelle\\" + path; }
+  std::int64_t RootModified() override { return 1700000000; }
+  std::map<std::string, FakeFile>& Files() { return files_; }
+
+ private:
+  std::map<std::string, FakeFile> files_;
+};
+
+class MemoryDisk : public Target {
+ public:
+  explicit MemoryDisk(std::size_t bytes, std::uint8_t fill = 0xA5) : bytes_(bytes, fill) {}
+  std::string Description() const override { return "Speicher"; }
+  std::uint64_t Bytes() const override { return bytes_.size(); }
+  void Prepare() override { prepared = true; }
+  void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
+    EXPECT_EQ(offset % 512, 0u);
+    EXPECT_EQ(size % 512, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % 4096, 0u) << "unbuffered writes want aligned buffers";
+    ASSERT_LE(offset + size, bytes_.size());
+    std::memcpy(bytes_.data() + offset, data, size);
+    writes.push_back({offset, size});
+  }
+  void Zero(std::uint64_t offset, std::uint64_t size) override {
+    std::memset(bytes_.data() + offset, 0, size);
+    writes.push_back({offset, static_cast<std::size_t>(size)});
+  }
+  void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
+    ASSERT_LE(offset + size, bytes_.size());
+    std::memcpy(data, bytes_.data() + offset, size);
+  }
+  void Flush() override {}
+  void Finish() override { finished = true; }
+  void Abandon() override { abandoned = true; }
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> writes;
+  bool prepared = false, finished = false, abandoned = false;
+};
+
+class FakeMachine : public Machine {
+ public:
+  FakeMachine(MemorySource& source, MemoryDisk& disk) : source_(source), disk_(disk) {}
+  std::unique_ptr<Target> OpenTarget(const Options&) override {
+    struct Borrowed : Target {
+      explicit Borrowed(MemoryDisk& disk) : disk(disk) {}
+      std::string Description() const override { return disk.Description(); }
+      std::uint64_t Bytes() const override { return disk.Bytes(); }
+      void Prepare() override { disk.Prepare(); }
+      void Write(std::uint64_t o, const std::uint8_t* d, std::size_t s) override { disk.Write(o, d, s); }
+      void Zero(std::uint64_t o, std::uint64_t s) override { disk.Zero(o, s); }
+      void Read(std::uint64_t o, std::uint8_t* d, std::size_t s) override { disk.Read(o, d, s); }
+      void Flush() override {}
+      void Finish() override { disk.Finish(); }
+      void Abandon() override { disk.Abandon(); }
+      MemoryDisk& disk;
+    };
+    return std::make_unique<Borrowed>(disk_);
+  }
+  std::unique_ptr<SourceTree> OpenSource(const std::string&, const std::string&) override {
+    struct Borrowed : SourceTree {
+      explicit Borrowed(MemorySource& s) : s(s) {}
+      void List(const std::string& f, const std::function<void(writer::SourceEntry&&)>& t) override { s.List(f, t); }
+      std::unique_ptr<SourceFile> Open(const std::string& p) override { return s.Open(p); }
+      std::string HostPath(const std::string& p) const override { return s.HostPath(p); }
+      std::int64_t RootModified() override { return s.RootModified(); }
+      MemorySource& s;
+    };
+    return std::make_unique<Borrowed>(source_);
+  }
+  int ListDisks() override { return 0; }
+  void Random(std::uint8_t* data, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(++counter_ * 37);
+  }
+  std::int64_t LocalSeconds(std::int64_t utc) override { return utc + 3600; }
+  std::optional<std::string> Dism() override { return std::nullopt; }
+  int Run(const std::string&, const std::vector<std::string>&) override { return -1; }
+  std::string NewTemporaryFolder() override { return "tmp"; }
+  void RemoveTemporary(const std::string&) override {}
+  std::string JoinPath(const std::string& a, const std::string& b) override { return a + "/" + b; }
+  std::unique_ptr<SourceFile> OpenFile(const std::string& path) override { return source_.Open(path); }
+  std::optional<std::uint64_t> FileSize(const std::string&) override { return std::nullopt; }
+  void Out(const std::string& text) override { out += text; }
+  void Error(const std::string& text) override { err += text; }
+  std::int64_t Now() override { return 1700000000; }
+  double Seconds() override { return seconds_ += 1; }
+
+  std::string out, err;
+
+ private:
+  MemorySource& source_;
+  MemoryDisk& disk_;
+  unsigned counter_ = 0;
+  double seconds_ = 0;
+};
+
+std::map<std::string, FakeFile> InstallationTree() {
+  std::map<std::string, FakeFile> files;
+  files["bootmgr"].content = std::string(450000, 'B');
+  files["efi"].directory = true;
+  files["efi/boot"].directory = true;
+  files["efi/boot/bootx64.efi"].content = "MZ loader";
+  files["sources"].directory = true;
+  files["sources/boot.wim"].content = std::string(70000, 'W');
+  files["Größe.txt"].content = "Umlaute";
+  files["leer"].directory = true;
+  files["null.bin"].content = "";
+  for (int i = 0; i < 300; ++i) files["viele/Datei mit langem Namen " + std::to_string(i) + ".txt"].content = std::to_string(i);
+  files["viele"].directory = true;
+  return files;
+}
+
+std::uint64_t Le(const std::uint8_t* p, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+constexpr std::size_t kDisk = 48 * 1000 * 1000;
+
+int RunOn(MemorySource&, MemoryDisk&, FakeMachine& machine, std::vector<std::string> args) {
+  args.push_back("Q:\\Quelle");
+  args.push_back("\\\\.\\PhysicalDrive9");
+  return RunUsbWriter(args, machine);
+}
+
+TEST(Stick, WritesAValidVolumeAndReadsItBack) {
+  MemorySource source(InstallationTree());
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  ASSERT_EQ(RunOn(source, disk, machine, {"--verify", "--label", "Mein Stick"}), 0) << machine.err;
+  EXPECT_TRUE(disk.finished);
+  EXPECT_NE(machine.out.find("zurückgelesen und gleich"), std::string::npos) << machine.out;
+  EXPECT_NE(machine.out.find("100.00% done"), std::string::npos) << machine.out;
+  EXPECT_EQ(machine.out.find("UEFI"), std::string::npos) << "a UEFI loader is there";
+
+  const std::uint8_t* d = disk.bytes_.data();
+  // The table was written last, after the first and the last MiB were cleared first.
+  EXPECT_EQ(disk.writes.back().first, 0u);
+  EXPECT_EQ(disk.writes[0], (std::pair<std::uint64_t, std::size_t>{0, 1 << 20}));
+  EXPECT_EQ(disk.writes[1], (std::pair<std::uint64_t, std::size_t>{kDisk - (1 << 20), 1 << 20}));
+  for (std::size_t i = 512; i < (1 << 20); ++i) ASSERT_EQ(d[i], 0) << i;
+  EXPECT_EQ(d[446], 0x80);
+  EXPECT_EQ(d[450], 0x0C);
+  EXPECT_EQ(Le(d + 454, 4), 2048u);
+  EXPECT_EQ(Le(d + 458, 4), kDisk / 512 - 2048);
+
+  const std::uint8_t* v = d + (1 << 20);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v + 71), 11), "MEIN STICK ");
+  EXPECT_TRUE(std::equal(v, v + 512, v + 6 * 512)) << "sector 6 is the boot sector's copy";
+  EXPECT_TRUE(std::equal(v + 512, v + 1024, v + 7 * 512)) << "sector 7 is FSInfo's copy";
+  EXPECT_TRUE(std::equal(v + 1024, v + 1536, v + 8 * 512)) << "sector 8 is sector 2's copy";
+  for (int s : {3, 4, 5}) EXPECT_TRUE(std::all_of(v + s * 512, v + s * 512 + 512, [](auto b) { return b == 0; }));
+  const std::uint32_t perCluster = v[13], fat = static_cast<std::uint32_t>(Le(v + 36, 4));
+  const std::uint32_t total = static_cast<std::uint32_t>(Le(v + 32, 4));
+  const std::uint64_t dataStart = 32 + 2 * fat;
+  EXPECT_EQ((2048 + dataStart) % 2048, 0u) << "data region on a whole MiB";
+  const std::uint32_t clusters = static_cast<std::uint32_t>((total - dataStart) / perCluster);
+  EXPECT_GE(clusters, 65525u);
+  // FSInfo's free count is what the FAT leaves free.
+  const std::uint8_t* f = v + 32 * 512;
+  std::uint32_t used = 0;
+  for (std::uint32_t c = 2; c < clusters + 2; ++c) used += Le(f + 4 * c, 4) != 0;
+  EXPECT_EQ(Le(v + 512 + 488, 4), clusters - used);
+  EXPECT_EQ(Le(f, 4), 0x0FFFFFF8u);
+  EXPECT_EQ(Le(f + 4, 4), 0x0FFFFFFFu);
+  EXPECT_TRUE(std::equal(f, f + fat * 512, f + fat * 512)) << "both FATs alike";
+  // The root: the label first, then bootmgr (sorted without regard to case) with its long name.
+  const std::uint8_t* root = v + dataStart * 512;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(root), 11), "MEIN STICK ");
+  EXPECT_EQ(root[11], 0x08);
+  EXPECT_EQ(root[32 + 11], 0x0F) << "a long name for every name";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(root + 64), 11), "BOOTMGR    ");
+  EXPECT_EQ(root[64 + 12], 0x08) << "all lower case: the flag says so";
+  EXPECT_EQ(Le(root + 64 + 28, 4), 450000u);
+  // Times: the local clock's (one hour ahead here), 2023-11-14 23:13:20.
+  EXPECT_EQ(Le(root + 64 + 24, 2), (43u << 9) | (11 << 5) | 14);
+  EXPECT_EQ(Le(root + 64 + 22, 2), (23u << 11) | (13 << 5) | 10);
+}
+
+TEST(Stick, ReadBackFindsAChangedByte) {
+  MemorySource source(InstallationTree());
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  ASSERT_EQ(RunOn(source, disk, machine, {}), 0) << machine.err;
+  // The same stick, its source changed by one byte after writing.
+  source.Files()["sources/boot.wim"].content[69999] = 'X';
+  StickPlan plan;
+  Options options;
+  options.verify = true;
+  writer::ProgressLines progress(machine);
+  // Plan again as the run did (the random numbers differ, so the table is compared by place).
+  MemorySource same(InstallationTree());
+  PlanStick(plan, options, kDisk, same, machine, progress);
+  std::uint64_t done = 0;
+  try {
+    VerifyStick(plan, source, machine, disk, progress, done, 1);
+    FAIL() << "no difference found";
+  } catch (const WriterError& error) {
+    EXPECT_EQ(error.reason.rfind("Prüfung fehlgeschlagen: ", 0), 0u) << error.reason;
+    EXPECT_NE(error.reason.find("Q:\\Quelle\\sources/boot.wim unterscheidet sich ab Byte 69999"), std::string::npos)
+        << error.reason;
+  }
+}
+
+TEST(Stick, AStickOfTheWrongFileSystemIsNoMatch) {
+  MemorySource source(InstallationTree());
+  MemoryDisk disk(kDisk, 0);
+  FakeMachine machine(source, disk);
+  StickPlan plan;
+  writer::ProgressLines progress(machine);
+  PlanStick(plan, Options{}, kDisk, source, machine, progress);
+  std::uint64_t done = 0;
+  EXPECT_THROW(VerifyStick(plan, source, machine, disk, progress, done, 1), WriterError);
+}
+
+void ExpectRefusedBeforeWriting(std::map<std::string, FakeFile> files, const std::vector<std::string>& args,
+                                const std::string& message, std::size_t diskBytes = kDisk) {
+  MemorySource source(std::move(files));
+  MemoryDisk disk(diskBytes);
+  FakeMachine machine(source, disk);
+  EXPECT_EQ(RunOn(source, disk, machine, args), 1);
+  EXPECT_NE(machine.err.find(message), std::string::npos) << machine.err;
+  EXPECT_FALSE(disk.prepared) << "no volume locked, nothing made";
+  EXPECT_TRUE(disk.writes.empty()) << "not one byte written";
+  EXPECT_EQ(machine.err.find("unvollständig"), std::string::npos);
+}
+
+TEST(Stick, EveryRefusalComesBeforeTheFirstWrite) {
+  auto files = InstallationTree();
+  files["sources/big.vhd"] = {"", false, 4ull << 30};
+  ExpectRefusedBeforeWriting(files, {},
+                             "Fehler: Die Datei Q:\\Quelle\\sources/big.vhd ist 4 GB oder größer und passt nicht auf "
+                             "FAT32.");
+  files = InstallationTree();
+  files["sources/almost.vhd"] = {"", false, (4ull << 30) - 1};
+  {
+    MemorySource source(files);
+    MemoryDisk disk(kDisk);
+    FakeMachine machine(source, disk);
+    EXPECT_EQ(RunOn(source, disk, machine, {}), 1);
+    EXPECT_NE(machine.err.find("Der Stick ist zu klein: Die Dateien brauchen auf ihm 4.29"), std::string::npos)
+        << "4 GiB less a byte fits FAT32, not this stick: " << machine.err;
+    EXPECT_NE(machine.err.find("er hat 48.000.000 Bytes (0,0 GB)"), std::string::npos) << machine.err;
+  }
+  files = InstallationTree();
+  files["sources/install.wim"] = {"not a WIM at all", false, 5ull << 30};
+  ExpectRefusedBeforeWriting(files, {}, "lässt sich nicht als WIM-Datei teilen");
+  files = InstallationTree();
+  files["Readme.txt"].content = "a";
+  files["README.TXT"].content = "b";
+  ExpectRefusedBeforeWriting(files, {}, "unterscheiden sich nur in Groß- und Kleinschreibung");
+  files = InstallationTree();
+  files["sources/a:b"].content = "a";
+  ExpectRefusedBeforeWriting(files, {}, "Der Name enthält ein Zeichen, das Windows nicht zulässt");
+  files = InstallationTree();
+  files["efi/boot/bootx64.efi"].directory = true;
+  ExpectRefusedBeforeWriting(files, {"--scheme", "gpt"}, "Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden");
+  ExpectRefusedBeforeWriting(InstallationTree(), {}, "Der Stick ist zu klein für FAT32", 30 * 1000 * 1000);
+  files = InstallationTree();
+  for (int i = 0; i < 30000; ++i) files["viele/Datei mit langem Namen " + std::to_string(i) + ".txt"].content = "";
+  ExpectRefusedBeforeWriting(files, {}, "Der Ordner hat zu viele Einträge für FAT32", 200 * 1000 * 1000);
+}
+
+TEST(Stick, WithoutAUefiLoaderAnMbrStickWarns) {
+  auto files = InstallationTree();
+  files.erase("efi/boot/bootx64.efi");
+  MemorySource source(files);
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  ASSERT_EQ(RunOn(source, disk, machine, {}), 0) << machine.err;
+  EXPECT_NE(machine.out.find("Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden: Der Stick startet nur im "
+                             "BIOS-Modus."),
+            std::string::npos)
+      << machine.out;
+}
+
+TEST(Stick, CommandLineRefusalsWriteNothing) {
+  MemorySource source(InstallationTree());
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  EXPECT_EQ(RunUsbWriter({"--scheme", "x", "a", "b"}, machine), 2);
+  EXPECT_TRUE(disk.writes.empty());
+}
+
+}  // namespace
+}  // namespace usbwriter
