@@ -4,10 +4,10 @@
 # while and after unpacking an image with the shipped 7-Zip, the log after building the image
 # with the shipped ISO writer, the CPU-Check page after the Windows 11 check, the CPU-Info
 # window, the menu's focus mark moved with the keyboard, the page "Installationsmedium
-# anpassen" after reading the editions and writing the answer file, and the page
-# "Installations-Stick schreiben" with the log while the shipped stick writer writes an image
-# file of the unpacked files. The program runs from C:\zhfWinMediforge, where a user would
-# unpack the release.
+# anpassen" after reading the editions and writing the answer file, the focus mark on a
+# Downloads link and on the Setup-Medium page's last button, and the page "Installations-Stick
+# schreiben" with the log while the shipped stick writer writes an image file of the unpacked
+# files. The program runs from C:\zhfWinMediforge, where a user would unpack the release.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -105,6 +105,10 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   click 264 303; click 264 327; click 264 353; click 264 401
   click 619 327; xdotool key End shift+Home; xdotool type --delay 80 "Anna Berg"; sleep 1
   click 324 436; shot installationsmedium
+  # Focus marks by keyboard: from the menu, Tab reaches "Hilfe", the tabs and then the first
+  # link of the Downloads page; on "Setup-Medium" the button "Installationsmedium anpassen…".
+  click 70 251; xdotool key Tab Tab Tab; sleep 1; shot tastatur-downloads
+  click 70 291; xdotool key Tab Tab Tab Tab; sleep 1; shot tastatur-setup-medium
   # "Installations-Stick schreiben": the last Tools link. Wine shows no USB disks, so the page
   # writes an image file of the unpacked files; the log while the writer works.
   click 70 331; click 200 352; sleep 2; shot stick-seite

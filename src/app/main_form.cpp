@@ -23,6 +23,7 @@
 #include "platform/error_report.h"
 #include "platform/file_system.h"
 #include "ui/dpi.h"
+#include "ui/focus_rules.h"
 
 namespace app {
 
@@ -73,6 +74,8 @@ TForm1::TForm1(const std::wstring& exePath, Appearance appearance) : CustomWindo
   CreatePages();
   FormCreate();
   panel1_->SetVisible(true);
+  // On screen since the start, it was activated before it had anything to focus.
+  if (GetActiveWindow() == hwnd_ && (!GetFocus() || GetFocus() == hwnd_)) FocusShownContent();
 }
 
 TForm1::~TForm1() {
@@ -140,6 +143,8 @@ void TForm1::CreatePages() {
     if (shownOnce_) TakeBackStoredValues();  // what was built after the show gets its values now
   };
   pageControl1_->onBeforeShow = [this] { controls_.BuildPending(); };
+  // The menu's focus mark follows the page on show, however it came (Ctrl+Tab, a job).
+  pageControl1_->onAfterShow = [this] { categoryButtons_->FollowItem(CurrentMenuItem()); };
   radioButton1_ = &Get<ui::RadioButton>(L"RadioButton1");
   radioButton2_ = &Get<ui::RadioButton>(L"RadioButton2");
   radioButton3_ = &Get<ui::RadioButton>(L"RadioButton3");
@@ -366,6 +371,14 @@ bool TForm1::OnWindowKey(const MSG& msg) {
     return true;
   }
   return false;
+}
+
+void TForm1::FocusShownContent() {
+  if (!pageControl1_ || !panel1_->Visible()) return;  // nothing to focus before the frame is shown
+  const int index = pageControl1_->ActivePageIndex();
+  HWND target = index >= 0 ? pageControl1_->Page(static_cast<size_t>(index)).FocusOnShow() : nullptr;
+  if (!ui::CanTakeFocus(target)) target = categoryButtons_->Handle();
+  SetFocus(target);
 }
 
 void TForm1::OnFocusMoved(HWND focused) {

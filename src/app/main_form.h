@@ -131,6 +131,9 @@ class TForm1 : public ui::CustomWindow, public host::PageHost {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Layout() override;
   void OnFocusMoved(HWND focused) override;
+  // The focus on the page on show where it was when the page was left, or its first tab
+  // stop; on a page without one, the menu.
+  void FocusShownContent() override;
   // Ctrl+Tab and Ctrl+Shift+Tab: the next and the previous menu item's page; on a Tools
   // sub-page Alt+Left, and Backspace outside a text field, go back to the Tools menu.
   bool OnWindowKey(const MSG& msg) override;

@@ -4,6 +4,7 @@
 #include "app/pictures.h"
 #include "app/tools_menu.h"
 #include "ui/dpi.h"
+#include "ui/focus_rules.h"
 
 namespace app {
 
@@ -76,10 +77,12 @@ void ToolsPage::actToolsExecute() {
 }
 
 void ToolsPage::HtLabel1UrlClick(const std::wstring& href) {
-  for (const ToolsLink& link : kToolsLinks) {
+  for (size_t i = 0; i < kToolsLinks.size(); ++i) {
+    const ToolsLink& link = kToolsLinks[i];
     if (href == link.key) {
       host_.ShowPage(host::MainPage::Tools);
       pageControl2_->SetActivePageIndex(link.subPage);
+      openedLink_ = i;
     }
   }
   ShowMenu(false);
@@ -91,17 +94,16 @@ void ToolsPage::Image2Click() { ShowMenu(true); }
 bool ToolsPage::SubPageShown() const { return !menuPanel_->Visible(); }
 
 void ToolsPage::ShowMenu(bool menu) {
-  // The keyboard focus must not stay on what is hidden now: it goes to the list, or to the
-  // sub-page's back picture, the first of its controls.
-  const HWND focus = GetFocus();
-  const HWND hiding = menu ? pageControl2_->Handle() : menuPanel_->Handle();
-  const bool moveFocus = focus && (focus == hiding || IsChild(hiding, focus));
-  menuPanel_->SetVisible(menu);
-  pageControl2_->SetVisible(!menu);
-  if (!moveFocus) return;
+  if (menu) {
+    menuPanel_->SetVisible(true);
+    if (ui::HoldsFocus(pageControl2_->Handle())) htLabel_->FocusLink(openedLink_);
+    pageControl2_->SetVisible(false);
+    return;
+  }
+  pageControl2_->SetVisible(true);
   const int sub = pageControl2_->ActivePageIndex();
-  if (menu) SetFocus(htLabel_->Handle());
-  else if (sub >= 0 && static_cast<size_t>(sub) < backIcons_.size()) SetFocus(backIcons_[static_cast<size_t>(sub)]->Handle());
+  const bool known = sub >= 0 && static_cast<size_t>(sub) < backIcons_.size();
+  ui::HideKeepingFocus(menuPanel_->Handle(), known ? backIcons_[static_cast<size_t>(sub)]->Handle() : nullptr);
 }
 
 void ToolsPage::TabSheet4Enter() {

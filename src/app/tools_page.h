@@ -42,7 +42,10 @@ class ToolsPage {
   ui::Panel* menuPanel_ = nullptr;
   ui::LinkList* htLabel_ = nullptr;
   std::vector<ui::Control*> backIcons_;  // one per sub-page, in page order
+  size_t openedLink_ = 0;                // the link of the sub-page on show; it has the focus back
   // Shows the menu or the sub-pages; the other is hidden, so the Tab key never reaches it.
+  // A focus on what is hidden goes to the link that opened the sub-page, or to the
+  // sub-page's back picture, the first of its controls.
   void ShowMenu(bool menu);
 };
 

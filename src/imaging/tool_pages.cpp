@@ -28,7 +28,8 @@ const ui::ControlRow<ToolPages> kSetupMediumRows[] = {
     {{.kind = Kind::Button, .name = L"btnWimmount", .parent = L"GroupBox25", .x = 163, .y = 222, .w = 217, .h = 33,
       .text = L"wimmount.sys installieren", .flags = ui::kShield},
      &ToolPages::btnWimmountClick},
-    {{.kind = Kind::Button, .name = L"btnInstallMedia", .x = 163, .y = 290, .w = 217, .h = 33,
+    // Wide enough for its caption: a caption wider than its button loses its first letter.
+    {{.kind = Kind::Button, .name = L"btnInstallMedia", .x = 143, .y = 290, .w = 257, .h = 33,
       .text = L"Installationsmedium anpassen…"},
      &ToolPages::btnInstallMediaClick},
 };

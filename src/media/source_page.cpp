@@ -53,6 +53,9 @@ SourcePage::SourcePage(host::PageHost& host, ui::ControlRegistry& controls, ui::
   sourceFolder_ = &controls.Get<ui::PickerEdit>(L"edtFileFolder");
   targetFolder_ = &controls.Get<ui::PickerEdit>(L"edtTargetDirFiles");
   start_ = &controls.Get<ui::Button>(L"btnStart");
+  // Typing into a source's field (or clicking into it, or browsing) chooses that source.
+  isoFile_->onUserInput = [this] { isoSource_->SetChecked(true); };
+  sourceFolder_->onUserInput = [this] { folderSource_->SetChecked(true); };
 }
 
 void SourcePage::EnableCopy(bool enabled) {

@@ -17,8 +17,9 @@ const ui::ControlRow<TForm2> kRows[] = {
     {{.kind = Kind::Button, .name = L"btnExit", .parent = L"Panel1", .x = 4, .y = 246, .w = 121, .h = 25,
       .text = L"Schließen", .font = kFormFont},
      &TForm2::btnExitClick},
+    // Read-only: a report to read, scroll and copy from, not a text to type into.
     {{.kind = Kind::RichEdit, .name = L"reInfo", .parent = L"Panel1", .x = 4, .y = 5, .w = 457, .h = 233,
-      .font = kInfoFont}},
+      .font = kInfoFont, .flags = ui::kReadOnly}},
 };
 
 std::wstring Indent(int depth) { return depth > 0 ? std::wstring(static_cast<size_t>(depth) * 4, L' ') : L""; }
@@ -53,6 +54,7 @@ void TForm2::ShowModal() {
   modal_ = true;
   EnableWindow(owner_, FALSE);
   ShowWindow(hwnd_, SW_SHOW);
+  SetFocus(controls_.Get<ui::Button>(L"btnExit").Handle());  // Enter, Space or Esc closes it
   MSG msg;
   while (modal_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (ui::HandleWindowKeys(msg) || IsDialogMessageW(hwnd_, &msg)) continue;
@@ -99,6 +101,12 @@ void TForm2::AddInfoLine(const std::wstring& category, const std::wstring& name,
 }
 
 void TForm2::btnExitClick() { EndModal(); }
+
+bool TForm2::OnWindowKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE) return false;
+  ui::Fire([this] { btnExitClick(); });
+  return true;
+}
 
 LRESULT TForm2::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CLOSE) {

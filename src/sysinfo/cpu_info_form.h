@@ -30,6 +30,8 @@ class TForm2 : public ui::CustomWindow, private InfoLineSink {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Esc closes the window, as "Schließen" does.
+  bool OnWindowKey(const MSG& msg) override;
 
  private:
   void BeginWalk() override { lastCategory_.clear(); }

@@ -201,15 +201,27 @@ void LabelFor(Control& label, Control& field) {
 
 void ApplyTabOrder(ControlRegistry& registry, std::span<const ControlSpec* const> specs) {
   // Among the siblings of each window, the tab stops and the containers that hold some, in
-  // reading order. Labels and plain pictures keep their places.
+  // reading order: those of the table, and those placed there before by design (the menu
+  // beside the "Hilfe" link of the table). Labels and plain pictures keep their places.
+  auto takesPart = [](HWND hwnd) {
+    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0 ||
+           (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+  };
   std::map<HWND, std::vector<std::pair<HWND, Box>>> byParent;
   for (const ControlSpec* s : specs) {
     Control* control = registry.Find(s->name);
     if (!control) continue;
     const HWND hwnd = control->Handle();
-    const bool tabStop = (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0;
-    const bool container = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
-    if (tabStop || container) byParent[GetParent(hwnd)].push_back({hwnd, Box{s->x, s->y, s->w, s->h}});
+    if (takesPart(hwnd)) byParent[GetParent(hwnd)].push_back({hwnd, Box{s->x, s->y, s->w, s->h}});
+  }
+  for (auto& [parent, siblings] : byParent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const Control* other = Control::FromHandle(child);
+      const bool listed = std::any_of(siblings.begin(), siblings.end(), [child](const auto& s) { return s.first == child; });
+      if (listed || !other || !registry.FindBuilt(other->Name()) || !takesPart(child)) continue;
+      const DesignRect& d = other->Design();
+      if (d.w > 0 || d.h > 0) siblings.push_back({child, Box{d.x, d.y, d.w, d.h}});
+    }
   }
   for (const auto& [parent, siblings] : byParent) {
     std::vector<Box> boxes;

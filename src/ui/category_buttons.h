@@ -40,6 +40,8 @@ class CategoryButtons : public CustomWindow, private AccessibleItems {
   std::function<int()> currentItem;
   // Presses the button, as a click does.
   void Press(size_t index);
+  // Moves the focus mark to the button (the one of the page on show now).
+  void FollowItem(int index) { SetFocusIndex(index); }
   // The object WM_GETOBJECT hands out: the buttons as page tabs named by their captions.
   IAccessible* Accessible() { return accessible_.Get(hwnd_); }
 

@@ -183,7 +183,7 @@ void LinkLabel::Paint(HDC dc, const RECT& client) {
     DrawTextW(dc, text.c_str(), -1, &mark, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
     mark.right = std::min(mark.right + 1, client.right);
     mark.bottom = std::min(mark.bottom + 1, client.bottom);
-    DrawFocusRect(dc, &mark);
+    DrawFocusMark(dc, mark, Background());
   }
 }
 
@@ -203,7 +203,7 @@ PickerEdit::PickerEdit(std::wstring name, HWND parent, const RECT& px, Mode mode
   CreateCustom(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", px);
   const int w = px.right - px.left, h = px.bottom - px.top;
   edit_ = CreateChild(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, hwnd_, RECT{0, 0, w - h, h});
-  button_ = CreateChild(L"BUTTON", WS_VISIBLE | BS_PUSHBUTTON, 0, hwnd_, RECT{w - h, 0, w, h}, L"...");
+  button_ = CreateChild(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, hwnd_, RECT{w - h, 0, w, h}, L"...");
 }
 
 std::wstring PickerEdit::Text() const {
@@ -240,13 +240,22 @@ void PickerEdit::Browse() {
   } else {
     chosen = platform::Dialogs().BrowseFolder(owner, Text());
   }
-  if (chosen) SetText(*chosen);
+  if (!chosen) return;
+  SetText(*chosen);
+  Fire(onUserInput);
 }
 
 LRESULT PickerEdit::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND && reinterpret_cast<HWND>(lParam) == button_ && HIWORD(wParam) == BN_CLICKED) {
     Fire([this] { Browse(); });
     return 0;
+  }
+  if (msg == WM_COMMAND && reinterpret_cast<HWND>(lParam) == edit_) {
+    // Typed while it has the focus (a text set by the program changes it without), or
+    // clicked into with the mouse.
+    const int code = HIWORD(wParam);
+    if ((code == EN_CHANGE && GetFocus() == edit_) || (code == EN_SETFOCUS && GetKeyState(VK_LBUTTON) < 0))
+      Fire(onUserInput);
   }
   return CustomWindow::HandleMessage(msg, wParam, lParam);
 }

@@ -134,6 +134,9 @@ class PickerEdit : public CustomWindow {
   void ApplyFont(HFONT font) override { SetPickerFont(font); }
   void Browse();
   HWND EditHandle() const { return edit_; }
+  HWND BrowseButtonHandle() const { return button_; }
+  // The user typed into the field, clicked into it or chose a path with the browse button.
+  Handler onUserInput;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

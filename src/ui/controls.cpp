@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
+
 #include "platform/text_lines.h"
 #include "ui/dpi.h"
 #include "ui/gdi.h"
@@ -13,6 +15,15 @@ namespace {
 RECT TallerBy(RECT px, int extra) {
   px.bottom += extra;
   return px;
+}
+
+// Tab or Shift+Tab pressed without Ctrl: moves the focus to the next or the previous tab
+// stop of the top-level window.
+bool TabMovesOn(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0) return false;
+  const HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  if (const HWND next = GetNextDlgTabItem(root, msg.hwnd, GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
+  return true;
 }
 
 HBRUSH ParentBrush(HWND hwnd) {
@@ -37,7 +48,10 @@ RECT MeasureText(HWND hwnd, const std::wstring& text, int width, UINT format) {
 
 Label::Label(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, bool wordWrap)
     : Control(std::move(name)) {
-  Attach(CreateChild(L"STATIC", WS_VISIBLE | SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0, parent, px, text));
+  // Below the controls beside it, as a label drawn on its window would be: a text box that
+  // reaches under a button never paints over it.
+  Attach(CreateChild(L"STATIC", WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0,
+                     parent, px, text));
 }
 
 void Label::FitToText() {
@@ -75,6 +89,12 @@ void Button::OnCommand(int code) {
   if (code == BN_CLICKED) Fire(onClick);
 }
 
+bool Button::TakeKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd != hwnd_) return false;
+  Click();
+  return true;
+}
+
 // ---- Edit and Memo
 
 Edit::Edit(std::wstring name, HWND parent, const RECT& px, std::wstring_view text, DWORD extraStyle)
@@ -110,29 +130,7 @@ void Memo::AppendLine(std::wstring_view line) {
   SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
-// ---- RadioButton
-
-RadioButton::RadioButton(std::wstring name, HWND parent, const RECT& px, std::wstring_view text)
-    : Control(std::move(name)) {
-  Attach(CreateChild(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | BS_NOTIFY, 0, parent, px, text));
-}
-
-bool RadioButton::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void RadioButton::SetChecked(bool checked) {
-  const bool was = Checked();
-  SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (!checked || was) return;
-  for (HWND sibling = GetWindow(GetParent(hwnd_), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-    if (sibling == hwnd_) continue;
-    if (auto* other = dynamic_cast<RadioButton*>(FromHandle(sibling))) other->SetChecked(false);
-  }
-  Fire(onClick);
-}
-
-void RadioButton::OnCommand(int code) {
-  if (code == BN_CLICKED) SetChecked(true);
-}
+bool Memo::TakeKey(const MSG& msg) { return msg.hwnd == hwnd_ && TabMovesOn(msg); }
 
 // ---- CheckBox
 
@@ -317,6 +315,10 @@ RichEdit::RichEdit(std::wstring name, HWND parent, const RECT& px) : Control(std
 
 void RichEdit::Clear() { SetWindowTextW(hwnd_, L""); }
 
+bool RichEdit::TakeKey(const MSG& msg) {
+  return msg.hwnd == hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) && TabMovesOn(msg);
+}
+
 void RichEdit::Append(std::wstring_view text, bool bold, COLORREF colour, int heightPt) {
   CHARRANGE end{-1, -1};
   SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
@@ -347,100 +349,6 @@ void RichEdit::CaretToStart() {
   CHARRANGE range{0, 0};
   SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
   SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
-}
-
-// ---- ListView
-
-ListView::ListView(std::wstring name, HWND parent, const RECT& px, std::span<const ListColumn> columns)
-    : Control(std::move(name)), columns_(columns.begin(), columns.end()) {
-  static const bool registered = [] {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
-    return InitCommonControlsEx(&icc) != FALSE;
-  }();
-  (void)registered;
-  Attach(CreateChild(WC_LISTVIEWW, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER,
-                     WS_EX_CLIENTEDGE, parent, px));
-  SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER);
-  const UINT dpi = DpiOf(hwnd_);
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<wchar_t*>(columns_[i].caption);
-    column.cx = Scale(columns_[i].width, dpi);
-    SendMessageW(hwnd_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-  }
-}
-
-void ListView::SetRows(const std::vector<std::vector<std::wstring>>& rows) {
-  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    for (size_t c = 0; c < rows[r].size() && c < columns_.size(); ++c) {
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = static_cast<int>(r);
-      item.iSubItem = static_cast<int>(c);
-      item.pszText = const_cast<wchar_t*>(rows[r][c].c_str());
-      SendMessageW(hwnd_, c == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
-    }
-  }
-  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-std::vector<std::vector<std::wstring>> ListView::Rows() const {
-  std::vector<std::vector<std::wstring>> rows;
-  const int count = static_cast<int>(SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0));
-  for (int r = 0; r < count; ++r) {
-    std::vector<std::wstring>& row = rows.emplace_back();
-    for (size_t c = 0; c < columns_.size(); ++c) {
-      wchar_t text[512] = {};
-      LVITEMW item{};
-      item.iSubItem = static_cast<int>(c);
-      item.pszText = text;
-      item.cchTextMax = static_cast<int>(std::size(text));
-      SendMessageW(hwnd_, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
-      row.emplace_back(text);
-    }
-  }
-  return rows;
-}
-
-std::vector<std::wstring> ListView::ColumnCaptions() const {
-  std::vector<std::wstring> captions;
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    wchar_t text[128] = {};
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = text;
-    column.cchTextMax = static_cast<int>(std::size(text));
-    SendMessageW(hwnd_, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    captions.emplace_back(text);
-  }
-  return captions;
-}
-
-void ListView::SetHeaderFont(const FontSpec& font) {
-  headerFont_ = font;
-  ApplyDpi(DpiOf(hwnd_));
-}
-
-void ListView::ApplyDpi(UINT dpi) {
-  Control::ApplyDpi(dpi);
-  if (headerFont_) {
-    const HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
-    SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(*headerFont_, dpi)), TRUE);
-    // The list lays out its header again when its size changes.
-    RECT rc{};
-    GetWindowRect(hwnd_, &rc);
-    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + 1,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  for (size_t i = 0; i < columns_.size(); ++i)
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, Scale(columns_[i].width, dpi));
 }
 
 }  // namespace ui

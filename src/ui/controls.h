@@ -35,6 +35,8 @@ class Button : public Control {
   void SetShield(bool shield);
   void Click();  // as the user's click: only when enabled
   void OnCommand(int code) override;
+  // Enter presses the button that has the focus, as in a dialog.
+  bool TakeKey(const MSG& msg) override;
 };
 
 class Edit : public Control {
@@ -50,6 +52,8 @@ class Memo : public Edit {
   void SetLines(const std::vector<std::wstring>& lines);
   void AppendLine(std::wstring_view line);
   void Clear() { SetText(L""); }
+  // Tab and Shift+Tab move the focus on: the texts here need no tab character.
+  bool TakeKey(const MSG& msg) override;
 };
 
 class RadioButton : public Control {
@@ -60,6 +64,13 @@ class RadioButton : public Control {
   // runs the click handler, as the user's click does.
   void SetChecked(bool checked);
   void OnCommand(int code) override;
+  // The radio buttons of one parent are a group, one tab stop (the checked one, else the
+  // first): the arrow keys choose the next or the previous one in reading order.
+  bool TakeKey(const MSG& msg) override;
+
+ private:
+  std::vector<RadioButton*> Group() const;
+  void MarkGroupTabStop() const;
 };
 
 class CheckBox : public Control {
@@ -141,6 +152,8 @@ class RichEdit : public Control {
   void CaretToStart();
   // Ends the last line with a line break, unless it is empty.
   void AddEmptyLine();
+  // Read-only: Tab and Shift+Tab move the focus on instead of going into the text.
+  bool TakeKey(const MSG& msg) override;
 };
 
 // A column of a list: its caption and its width in 96-DPI pixels.
@@ -161,6 +174,8 @@ class ListView : public Control {
   // caption can reach past the width the header gives the text, and is cut there.
   void SetHeaderFont(const FontSpec& font);
   void ApplyDpi(UINT dpi) override;
+  // An empty list shows its focus mark round its rows' area.
+  LRESULT OnNotify(NMHDR* header) override;
 
  private:
   std::vector<ListColumn> columns_;

@@ -91,4 +91,18 @@ class BackBuffer {
   LONG width_ = 0, height_ = 0;
 };
 
+// Black or white, whichever stands out more on the colour (by its luminance).
+inline COLORREF ContrastingColour(COLORREF background) {
+  const int luminance = 299 * GetRValue(background) + 587 * GetGValue(background) + 114 * GetBValue(background);
+  return luminance > 128 * 1000 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+// A solid focus frame in black or white, whichever stands out on the background. The
+// system's dotted frame inverts what lies below it, which on a coloured background comes out
+// in a colour hard to see (orange on blue).
+inline void DrawFocusMark(HDC dc, const RECT& rc, COLORREF background) {
+  const GdiObject<HBRUSH> brush(CreateSolidBrush(ContrastingColour(background)));
+  FrameRect(dc, &rc, brush.Get());
+}
+
 }  // namespace ui

@@ -58,6 +58,17 @@ void LinkList::Open(size_t index) {
   Fire([this, href] { onUrlClick(href); });
 }
 
+void LinkList::FocusLink(size_t index) {
+  if (index >= links_.size()) return;
+  if (GetFocus() == hwnd_) {
+    SetFocusIndex(static_cast<int>(index));
+    return;
+  }
+  focusOnSet_ = static_cast<int>(index);
+  SetFocus(hwnd_);
+  focusOnSet_ = -1;
+}
+
 void LinkList::SetFocusIndex(int index) {
   if (index == focus_) return;
   focus_ = index;
@@ -125,11 +136,12 @@ LRESULT LinkList::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return code;
     }
     case WM_SETFOCUS:
-      // Tab brings the focus to the first link, Shift+Tab to the last.
+      // Tab brings the focus to the first link, Shift+Tab to the last; FocusLink to its link.
       focus_ = -1;
-      SetFocusIndex(links_.empty() ? -1 : GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_TAB) < 0
-                                               ? static_cast<int>(links_.size()) - 1
-                                               : 0);
+      SetFocusIndex(links_.empty()                                            ? -1
+                    : focusOnSet_ >= 0                                       ? focusOnSet_
+                    : GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_TAB) < 0 ? static_cast<int>(links_.size()) - 1
+                                                                             : 0);
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     case WM_KILLFOCUS:
@@ -145,6 +157,8 @@ LRESULT LinkList::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       const ItemKey key = wParam == VK_UP     ? ItemKey::Up
                           : wParam == VK_DOWN ? ItemKey::Down
+                          : wParam == VK_HOME ? ItemKey::Home
+                          : wParam == VK_END  ? ItemKey::End
                           : wParam == VK_TAB  ? (GetKeyState(VK_SHIFT) < 0 ? ItemKey::Previous : ItemKey::Next)
                                               : ItemKey::Other;
       const int next = MoveItemFocus(focus_, static_cast<int>(links_.size()), key);

@@ -1,8 +1,8 @@
 #pragma once
 // Shows the links of a small HTML text one per line (white background, 16-pixel type,
 // 150 % line spacing, a hover colour) and reports the clicked link's target. It is a tab
-// stop: Up and Down, and Tab and Shift+Tab until the last or first link, move the focus mark
-// from link to link; Enter opens the focused link.
+// stop: Up and Down, Home and End, and Tab and Shift+Tab until the last or first link, move
+// the focus mark from link to link; Enter opens the focused link.
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +27,8 @@ class LinkList : public CustomWindow, private AccessibleItems {
   int FocusIndex() const { return focus_; }
   // Opens the link, as a click does.
   void Open(size_t index);
+  // Gives the list the keyboard focus with the mark on the link (the one opened before).
+  void FocusLink(size_t index);
   // The object WM_GETOBJECT hands out: the links, named by their texts.
   IAccessible* Accessible() { return accessible_.Get(hwnd_); }
 
@@ -63,6 +65,7 @@ class LinkList : public CustomWindow, private AccessibleItems {
   int hot_ = -1;
   int pressed_ = -1;
   int focus_ = -1;
+  int focusOnSet_ = -1;  // the link FocusLink asks for when the focus comes
   AccessibleObject accessible_{static_cast<AccessibleItems&>(*this)};
 };
 

@@ -123,6 +123,13 @@ void LogView::Paint(HDC dc, const RECT& client) {
   const HDC memory = backBuffer_.Prepare(dc, client);
   FillRect(memory, &client, BackgroundBrush());
   DrawLines(memory, client);
+  if (GetFocus() == hwnd_) {  // the focus mark, round the lines
+    RECT mark = client;
+    InflateRect(&mark, -1, -1);
+    SetTextColor(memory, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(memory, Background());
+    DrawFocusRect(memory, &mark);
+  }
   backBuffer_.Present(dc, client);
 }
 
@@ -248,6 +255,10 @@ LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      break;
     default:
       break;
   }

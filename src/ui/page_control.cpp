@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "ui/dpi.h"
+#include "ui/focus_rules.h"
 
 namespace ui {
 namespace {
@@ -23,6 +26,15 @@ void TabPage::NotifyShown() {
     auto* inner = dynamic_cast<PageControl*>(FromHandle(child));
     if (inner && inner->ActivePageIndex() >= 0) inner->Page(static_cast<size_t>(inner->ActivePageIndex())).NotifyShown();
   }
+}
+
+HWND TabPage::FocusOnShow() const {
+  if (CanTakeFocus(focusOnHide_) && IsChild(hwnd_, focusOnHide_)) return focusOnHide_;
+  return FirstTabStop(hwnd_);
+}
+
+void TabPage::KeepFocusOnHide() {
+  if (HoldsFocus(hwnd_)) focusOnHide_ = GetFocus();
 }
 
 PageControl::PageControl(std::wstring name, HWND parent, const RECT& px, Tabs tabs, COLORREF background)
@@ -66,10 +78,17 @@ void PageControl::SetActivePageIndex(int index) {
   if (changed && onBeforeShow) onBeforeShow();
   active_ = index;
   if (tabStrip_) SendMessageW(tabStrip_, TCM_SETCURSEL, index, 0);
-  for (size_t i = 0; i < pages_.size(); ++i)
-    if (static_cast<int>(i) != index) ShowWindow(pages_[i]->Handle(), SW_HIDE);
-  ShowWindow(pages_[static_cast<size_t>(index)]->Handle(), SW_SHOWNA);
-  if (changed) pages_[static_cast<size_t>(index)]->NotifyShown();
+  // The page comes into view before the others go, so a focus on them can move to it.
+  TabPage& shown = *pages_[static_cast<size_t>(index)];
+  ShowWindow(shown.Handle(), SW_SHOWNA);
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    if (static_cast<int>(i) == index) continue;
+    pages_[i]->KeepFocusOnHide();
+    HideKeepingFocus(pages_[i]->Handle(), shown.FocusOnShow());
+  }
+  if (!changed) return;
+  shown.NotifyShown();
+  Fire(onAfterShow);
 }
 
 void PageControl::SetTabFont(HFONT font) {
@@ -85,6 +104,29 @@ LRESULT PageControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return CustomWindow::HandleMessage(msg, wParam, lParam);
+}
+
+bool PageControl::TakeKey(const MSG& msg) {
+  if (!tabStrip_ || msg.message != WM_KEYDOWN || pages_.empty()) return false;
+  const int count = static_cast<int>(pages_.size());
+  int next = active_;
+  if (GetKeyState(VK_CONTROL) < 0 && (msg.wParam == VK_NEXT || msg.wParam == VK_PRIOR)) {
+    next = (active_ + (msg.wParam == VK_NEXT ? 1 : count - 1)) % count;  // round, as in Windows' dialogs
+  } else if (msg.hwnd == tabStrip_) {
+    switch (msg.wParam) {
+      case VK_RIGHT:
+      case VK_DOWN: next = std::min(active_ + 1, count - 1); break;
+      case VK_LEFT:
+      case VK_UP: next = std::max(active_ - 1, 0); break;
+      case VK_HOME: next = 0; break;
+      case VK_END: next = count - 1; break;
+      default: return false;
+    }
+  } else {
+    return false;
+  }
+  if (next != active_) SetActivePageIndex(next);
+  return true;
 }
 
 void PageControl::ApplyDpi(UINT dpi) {

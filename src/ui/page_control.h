@@ -16,9 +16,15 @@ class TabPage : public CustomWindow {
   Handler onShow;  // the page has come into view
   // Runs onShow, then that of the shown page of every page control on this page.
   void NotifyShown();
+  // Where the keyboard focus goes when the page is shown in place of one that held it: the
+  // control that had it when this page was hidden, if it can take it again, else the page's
+  // first tab stop.
+  HWND FocusOnShow() const;
+  void KeepFocusOnHide();
 
  private:
   std::wstring caption_;
+  HWND focusOnHide_ = nullptr;
 };
 
 class PageControl : public CustomWindow {
@@ -34,9 +40,14 @@ class PageControl : public CustomWindow {
   void SetActivePageIndex(int index);
   // Runs before a page is shown (to build what it holds, if that has waited).
   Handler onBeforeShow;
+  // Runs after another page has been shown.
+  Handler onAfterShow;
   void SetTabFont(HFONT font);
   void ApplyFont(HFONT font) override { SetTabFont(font); }
   void ApplyDpi(UINT dpi) override;
+  // Pages with tabs: Ctrl+PgDn and Ctrl+PgUp anywhere on them, and the arrows on the tabs,
+  // show the next or the previous page, as Windows does.
+  bool TakeKey(const MSG& msg) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

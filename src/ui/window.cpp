@@ -2,6 +2,7 @@
 
 #include "platform/error_report.h"
 #include "ui/dpi.h"
+#include "ui/focus_rules.h"
 
 namespace ui {
 namespace {
@@ -17,17 +18,6 @@ CustomWindow* TopWindowOf(HWND hwnd) {
 
 void NotifyFocus(HWND focused) {
   if (CustomWindow* top = TopWindowOf(focused)) top->OnFocusMoved(focused);
-}
-
-bool HandleWindowKeys(const MSG& msg) {
-  if ((msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) || !msg.hwnd) return false;
-  CustomWindow* top = TopWindowOf(msg.hwnd);
-  if (!top) return false;
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
-    SendMessageW(top->Handle(), WM_HELP, 0, 0);
-    return true;
-  }
-  return top->OnWindowKey(msg);
 }
 
 namespace {
@@ -61,7 +51,10 @@ void Control::SetText(std::wstring_view text) { SetWindowTextW(hwnd_, std::wstri
 bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 void Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
 bool Control::Visible() const { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-void Control::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+void Control::SetVisible(bool visible) {
+  if (visible) ShowWindow(hwnd_, SW_SHOWNA);
+  else HideKeepingFocus(hwnd_);
+}
 void Control::SetFont(HFONT font) { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 void Control::SetDesign(const DesignRect& rect) {
@@ -148,6 +141,11 @@ LRESULT CustomWindow::Default(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CustomWindow::Paint(HDC dc, const RECT& client) { FillRect(dc, &client, brush_); }
 
+void CustomWindow::FocusShownContent() {
+  const HWND first = FirstTabStop(hwnd_);
+  SetFocus(first ? first : hwnd_);
+}
+
 void CustomWindow::AlignChildren() {
   RECT free;
   GetClientRect(hwnd_, &free);
@@ -185,6 +183,19 @@ LRESULT CustomWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       NotifyFocus(hwnd_);
       break;
+    case WM_ACTIVATE:
+      // A top-level window keeps the control that had the focus while another window (a
+      // message box, the CPU-Info window) is active, and gives it back, as a dialog does.
+      if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CHILD) break;
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && focus != hwnd_ && IsChild(hwnd_, focus)) focusWhenInactive_ = focus;
+        return 0;
+      }
+      if (HIWORD(wParam)) break;  // minimised: nothing to focus
+      if (CanTakeFocus(focusWhenInactive_) && IsChild(hwnd_, focusWhenInactive_)) SetFocus(focusWhenInactive_);
+      else FocusShownContent();
+      return 0;
     case WM_SIZE:
       Layout();
       break;

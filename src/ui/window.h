@@ -24,9 +24,11 @@ void SetOutermostHandlerReturned(Handler action);
 
 // Tells the top-level window that the keyboard focus moved to one of its controls.
 void NotifyFocus(HWND focused);
-// Keys that act on the whole window, wherever the focus is: F1 sends WM_HELP to the
-// top-level window; others it may take in OnWindowKey. True when the key was taken. Called
-// by every message loop before the message is dispatched.
+// Keys before the dialog keys: a key for a window out of sight is never handed on (the focus
+// goes to what is shown instead); F1 sends WM_HELP to the top-level window; the control
+// with the focus and the windows around it may take the key (Control::TakeKey), then the
+// top-level window (OnWindowKey). True when the key was taken. Called by every message loop
+// before the message is dispatched.
 bool HandleWindowKeys(const MSG& msg);
 
 // How a control follows its parent's size.
@@ -51,6 +53,7 @@ class Control {
   bool Enabled() const;
   virtual void SetEnabled(bool enabled);
   bool Visible() const;
+  // Hiding moves the keyboard focus out first, to what the top-level window shows.
   void SetVisible(bool visible);
   void SetFont(HFONT font);
 
@@ -75,6 +78,9 @@ class Control {
   virtual HBRUSH OnColor(HDC dc) { return nullptr; }
   // WM_DRAWITEM of an owner-drawn control; true when the control drew the item.
   virtual bool OnDrawItem(const DRAWITEMSTRUCT& item) { return false; }
+  // A key pressed in this control or in one inside it, before the dialog keys see it (a
+  // radio button's arrows, Tab in a text field); true when taken.
+  virtual bool TakeKey(const MSG& msg) { return false; }
 
   static Control* FromHandle(HWND hwnd);
 
@@ -109,6 +115,8 @@ class CustomWindow : public Control {
   virtual void OnFocusMoved(HWND focused) {}
   // Top-level windows may take a key pressed in any of their controls here (true: taken).
   virtual bool OnWindowKey(const MSG& msg) { return false; }
+  // Top-level windows: puts the keyboard focus on what is shown, where the Tab key starts.
+  virtual void FocusShownContent();
 
  protected:
   void CreateCustom(HWND parent, DWORD style, DWORD exStyle, std::wstring_view text, const RECT& pixels);
@@ -125,6 +133,7 @@ class CustomWindow : public Control {
   static LRESULT CALLBACK Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   COLORREF background_ = RGB(255, 255, 255);
   HBRUSH brush_ = nullptr;
+  HWND focusWhenInactive_ = nullptr;  // top-level windows: the control to give the focus back to
 };
 
 // Creates a standard control (BUTTON, EDIT, ...) as a child and binds it to the wrapper.

@@ -50,12 +50,13 @@ TEST_F(CpuInfoTest, ListsTheHeadingAndTheProcessorsTwentyEightProperties) {
   EXPECT_EQ(caret.cpMin, 0);
   EXPECT_EQ(caret.cpMax, 0);
 
-  // The box is editable: typing replaces the selection; the next show writes the listing anew.
+  // The box is read-only: typing over a selection changes nothing; the next show writes the
+  // listing anew all the same.
   const HWND box = cpuInfo_->reInfo().Handle();
   const std::wstring shown = cpuInfo_->reInfo().Text();
   SendMessageW(box, EM_SETSEL, 0, -1);
   SendMessageW(box, WM_CHAR, L'x', 0);
-  EXPECT_EQ(cpuInfo_->reInfo().Text(), L"x");
+  EXPECT_EQ(cpuInfo_->reInfo().Text(), shown);
   cpuInfo_->Fill(sysinfo::ComputerInfo());
   EXPECT_EQ(cpuInfo_->reInfo().Text(), shown);
 }

@@ -1,5 +1,4 @@
-// The window with the keyboard alone: real key presses through SendInput, taken by a
-// message loop like the program's own (window keys first, then the dialog keys).
+// The window with the keyboard alone: the menu, the Tools list, links and the reading order.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,72 +8,13 @@
 #include "app/tools_menu.h"
 #include "app/tools_page.h"
 #include "platform/shell.h"
-#include "window/form_fixture.h"
+#include "window/keyboard_fixture.h"
 
 namespace {
 
-using testing_support::FormTest;
-
-// The program's message loop, for as long as messages come.
-void PumpKeys(HWND form) {
-  for (int round = 0; round < 3; ++round) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      if (ui::HandleWindowKeys(msg) || IsDialogMessageW(form, &msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(20);
-  }
-}
-
-// A window for a message: its class, and its name where the program gave it one.
-std::string Describe(HWND hwnd) {
-  char cls[64] = {};
-  GetClassNameA(hwnd, cls, sizeof(cls));
-  std::string text = cls;
-  if (const ui::Control* control = ui::Control::FromHandle(hwnd))
-    for (wchar_t c : control->Name()) text += static_cast<char>(c < 128 ? c : '?');
-  return text;
-}
-
-class KeyboardTest : public FormTest {
- protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    MakeForm();
-    ShowForm();
-    SetForegroundWindow(form_->Handle());
-    PumpKeys(form_->Handle());
-  }
-  // Presses the key with the modifiers held, and lets the window take it.
-  void Key(WORD key, std::vector<WORD> modifiers = {}) {
-    std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD vk, bool up) {
-      INPUT input{};
-      input.type = INPUT_KEYBOARD;
-      input.ki.wVk = vk;
-      input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-      if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END)
-        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-      inputs.push_back(input);
-    };
-    for (WORD m : modifiers) add(m, false);
-    add(key, false);
-    add(key, true);
-    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) add(*m, true);
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    PumpKeys(form_->Handle());
-  }
-  // Tab until the window has the focus; false when forty presses did not reach it.
-  bool TabTo(HWND target) {
-    for (int i = 0; i < 40 && GetFocus() != target; ++i) Key(VK_TAB);
-    return GetFocus() == target;
-  }
-  int Page() { return form_->PageControl1().ActivePageIndex(); }
-  ui::CategoryButtons& Menu() { return Get<ui::CategoryButtons>(L"CategoryButtons1"); }
-};
+using testing_support::Describe;
+using testing_support::KeyboardTest;
+using testing_support::PumpKeys;
 
 // The focus events the window sends, as assistive technology hears them.
 std::vector<std::pair<HWND, LONG>>* g_focusEvents = nullptr;
@@ -143,8 +83,14 @@ TEST_F(KeyboardTest, TheToolsListOpensASubPageAndAltLeftReturnsToIt) {
   EXPECT_TRUE(IsWindowVisible(tools.pnlToolsMenu().Handle())) << "Alt+Left: back to the menu";
   EXPECT_FALSE(IsWindowVisible(cpuPage));
   EXPECT_EQ(GetFocus(), tools.HtLabel1().Handle());
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), static_cast<int>(cpu)) << "back on the link that was opened";
 
-  // Tab inside the list goes from link to link; the back picture opens the menu with Enter.
+  // Home and End go to the first and the last link; Tab inside the list goes from link to
+  // link; the back picture opens the menu with Enter.
+  Key(VK_END);
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), static_cast<int>(app::kToolsLinks.size()) - 1);
+  Key(VK_HOME);
+  EXPECT_EQ(tools.HtLabel1().FocusIndex(), 0);
   Key(VK_TAB);
   EXPECT_EQ(tools.HtLabel1().FocusIndex(), 1);
   Key(VK_RETURN);  // "Ei.cfg aus Sources"
@@ -167,11 +113,13 @@ TEST_F(KeyboardTest, EnterOnTheDownloadsPagesFirstLinkOpensItsAddress) {
   for (int i = 0; i < 4; ++i) Key(VK_DOWN);
   Key(VK_RETURN);
   ASSERT_EQ(Page(), static_cast<int>(host::MainPage::Downloads));
-  // Tab on until a link has the focus: the first link of the page in reading order.
+  // Tab on until a link of the page has the focus: its first link in reading order.
   HWND link = nullptr;
+  const HWND downloads = Get<ui::Control>(L"tabDownloads").Handle();
   for (int i = 0; i < 20 && !link; ++i) {
     Key(VK_TAB);
-    if (auto* control = dynamic_cast<ui::LinkLabel*>(ui::Control::FromHandle(GetFocus()))) link = control->Handle();
+    auto* control = dynamic_cast<ui::LinkLabel*>(ui::Control::FromHandle(GetFocus()));
+    if (control && IsChild(downloads, control->Handle())) link = control->Handle();
   }
   ASSERT_NE(link, nullptr) << "Tab reaches a link";
   Key(VK_RETURN);

@@ -133,8 +133,11 @@ TEST_F(LauncherPagesTest, WebLinksOpenTheirPagesAndChangeNothingElse) {
   ASSERT_EQ(calls.size(), std::size(links) + 1);
   EXPECT_EQ(calls.back().file, dir_ + L"Hilfe.html");
 
-  // F1 on a control of any page opens the same help, once.
+  // F1 on a control of any page opens the same help, once (the page on show: a key for a
+  // page out of sight is dropped).
+  form_->ShowPage(host::MainPage::Prepare);
   for (const wchar_t* focused : {L"btnStart", L"edtVHDSize"}) {
+    if (std::wstring_view(focused) == L"edtVHDSize") form_->OpenToolsLink(L"VHD");
     const HWND control = Get<ui::Control>(focused).Handle();
     SetFocus(control);
     PostMessageW(control, WM_KEYDOWN, VK_F1, 0);  // as the keyboard does
