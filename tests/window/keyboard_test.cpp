@@ -208,6 +208,8 @@ TEST_F(UsbStickKeyboardTest, TheStickPageIsReachedAndWorkedWithKeysAlone) {
   Key(VK_TAB);
   EXPECT_EQ(GetFocus(), Get<ui::PickerEdit>(L"edtImageFile").EditHandle());
   Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Get<ui::PickerEdit>(L"edtImageFile").BrowseButtonHandle()) << "the browse button is a stop";
+  Key(VK_TAB);
   EXPECT_EQ(GetFocus(), Get<ui::Control>(L"rdGPT").Handle()) << "the chosen scheme";
 
   // Enter on "Stick schreiben": without installation files, the error box says so.
