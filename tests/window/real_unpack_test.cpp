@@ -1,5 +1,6 @@
 // Page "1. Vorbereitungen" with the real 7-Zip that the release ships: an image made by
 // xorriso at build time comes out byte for byte, and a damaged one is reported.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -133,13 +134,13 @@ TEST_F(RealUnpackTest, TheBarFollowsTheBytesReallyWrittenByTheReal7Zip) {
   EXPECT_EQ(Status(), L"Entpacke Dateien: Fertig.");
   EXPECT_TRUE(LogHas(L"Everything is Ok"));
 
-  // The program reads the target's growth every half second; a run over before the second
-  // reading leaves nothing for the bar to follow, which says nothing about the bar.
-  const unsigned long long took = samples.empty() ? 0 : samples.back().ms;
-  if (!samples.empty() && samples.size() < 10u && samples.back().onDisk >= 90) {
+  // The program reads the target's growth every half second and shows a figure from the
+  // second reading on; a run nearly over before that leaves nothing for the bar to follow.
+  const auto nearlyDone = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.onDisk >= 90; });
+  if (nearlyDone != samples.end() && nearlyDone->ms < 1200) {
     DeleteFileW((dir_ + L"big.iso").c_str());
     DeleteFileW(g_bigFile.c_str());
-    GTEST_SKIP() << "7-Zip wrote the 2 GB in " << took << " ms, before the bar's second reading";
+    GTEST_SKIP() << "7-Zip wrote 90 % of the 2 GB in " << nearlyDone->ms << " ms, before the bar's second reading";
   }
 
   int largestLead = -100, highestBar = 0, movingSamples = 0;
