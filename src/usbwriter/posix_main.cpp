@@ -15,6 +15,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "usbwriter/data_runs.h"
 #include "usbwriter/run.h"
 #include "writer_common/posix_tree.h"
 
@@ -58,23 +59,7 @@ class ImageTarget : public Target {
     direct_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
   }
   void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
-    constexpr std::size_t kBlock = 64 * 1024;
-    std::size_t at = 0;
-    while (at < size) {
-      std::size_t run = std::min(kBlock, size - at);
-      if (created_ && AllZero(data + at, run)) {
-        at += run;
-        continue;
-      }
-      // Join the following blocks that hold data into one write.
-      while (at + run < size) {
-        const std::size_t more = std::min(kBlock, size - at - run);
-        if (created_ && AllZero(data + at + run, more)) break;
-        run += more;
-      }
-      PutAll(offset + at, data + at, run);
-      at += run;
-    }
+    ForEachDataRun(data, size, created_, [&](std::size_t at, std::size_t run) { PutAll(offset + at, data + at, run); });
   }
   void Zero(std::uint64_t offset, std::uint64_t size) override {
     if (created_) return;
@@ -123,9 +108,6 @@ class ImageTarget : public Target {
     direct_ = false;
     const int flags = ::fcntl(fd_, F_GETFL);
     return flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) == 0;
-  }
-  static bool AllZero(const std::uint8_t* data, std::size_t size) {
-    return size == 0 || (data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0);
   }
   void PutAll(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {

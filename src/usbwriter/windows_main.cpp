@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "usbwriter/data_runs.h"
 #include "usbwriter/run.h"
 #include "usbwriter/windows_disk.h"
 #include "writer_common/text.h"
@@ -60,22 +61,7 @@ class ImageTarget : public Target {
       throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht angelegt werden", GetLastError()));
   }
   void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
-    constexpr std::size_t kBlock = 64 * 1024;
-    std::size_t at = 0;
-    while (at < size) {
-      std::size_t run = std::min(kBlock, size - at);
-      if (created_ && AllZero(data + at, run)) {  // a new file reads as zeros already
-        at += run;
-        continue;
-      }
-      while (at + run < size) {
-        const std::size_t more = std::min(kBlock, size - at - run);
-        if (created_ && AllZero(data + at + run, more)) break;
-        run += more;
-      }
-      PutAll(offset + at, data + at, run);
-      at += run;
-    }
+    ForEachDataRun(data, size, created_, [&](std::size_t at, std::size_t run) { PutAll(offset + at, data + at, run); });
   }
   void Zero(std::uint64_t offset, std::uint64_t size) override {
     if (created_) return;
@@ -113,9 +99,6 @@ class ImageTarget : public Target {
   }
 
  private:
-  static bool AllZero(const std::uint8_t* data, std::size_t size) {
-    return size == 0 || (data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0);
-  }
   void PutAll(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 8u << 20));
