@@ -15,10 +15,18 @@ start:
         xor ax, ax
         mov ss, ax
         mov sp, 0x7C00
-        sti
         push cs
         pop ds
         cld
+
+        ; SeaBIOS copies the screen to the same serial port from its timer interrupt, a
+        ; little later than the text was written ("Booting from Hard Disk.." may still be
+        ; on its way). Two timer ticks with interrupts on let that copy finish; the line
+        ; below is then written with interrupts off, so nothing lands in its middle.
+        sti
+        hlt
+        hlt
+        cli
 
         mov si, txt_dl
         call print
@@ -49,7 +57,7 @@ start:
         call print
 .halt:
         hlt
-        jmp .halt
+        jmp .halt                       ; interrupts stay off: the line stays whole
 
 %include "serial_print.inc"
 
