@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <utility>
 
+#include "usbwriter/windows_io.h"
 #include "writer_common/windows_files.h"
 
 namespace usbwriter {
@@ -118,20 +119,9 @@ class DiskTarget : public Target {
     }
   }
   void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 8u << 20));
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      DWORD put = 0;
-      if (!WriteFile(disk_.get(), data, chunk, &put, &at) || put != chunk)
-        throw WriterError(Utf8(DrivePath(facts_.number)),
-                          SystemReason("Der Stick kann nicht beschrieben werden", put != chunk && GetLastError() == 0
-                                                                                       ? ERROR_WRITE_FAULT
-                                                                                       : GetLastError()));
-      offset += chunk;
-      data += chunk;
-      size -= chunk;
+    if (!WriteAllAt(disk_.get(), offset, data, size, ERROR_WRITE_FAULT)) {
+      const DWORD error = GetLastError();
+      throw WriterError(Utf8(DrivePath(facts_.number)), SystemReason("Der Stick kann nicht beschrieben werden", error));
     }
   }
   void Zero(std::uint64_t offset, std::uint64_t size) override {
@@ -153,18 +143,9 @@ class DiskTarget : public Target {
   }
   void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
     // The disk is open without buffering: this reads the stick, not the cache.
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 8u << 20));
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      DWORD got = 0;
-      if (!ReadFile(disk_.get(), data, chunk, &got, &at) || got != chunk)
-        throw WriterError(Utf8(DrivePath(facts_.number)),
-                          SystemReason("Der Stick kann nicht gelesen werden", GetLastError()));
-      offset += chunk;
-      data += chunk;
-      size -= chunk;
+    if (!ReadAllAt(disk_.get(), offset, data, size)) {
+      const DWORD error = GetLastError();
+      throw WriterError(Utf8(DrivePath(facts_.number)), SystemReason("Der Stick kann nicht gelesen werden", error));
     }
   }
   void Flush() override {

@@ -12,6 +12,7 @@
 #include "usbwriter/data_runs.h"
 #include "usbwriter/run.h"
 #include "usbwriter/windows_disk.h"
+#include "usbwriter/windows_io.h"
 #include "writer_common/text.h"
 #include "writer_common/windows_console.h"
 #include "writer_common/windows_files.h"
@@ -74,17 +75,9 @@ class ImageTarget : public Target {
     }
   }
   void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 8u << 20));
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      DWORD got = 0;
-      if (!ReadFile(handle_, data, chunk, &got, &at) || got != chunk)
-        throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht gelesen werden", GetLastError()));
-      offset += chunk;
-      data += chunk;
-      size -= chunk;
+    if (!ReadAllAt(handle_, offset, data, size)) {
+      const DWORD error = GetLastError();
+      throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht gelesen werden", error));
     }
   }
   void Flush() override {}
@@ -100,18 +93,9 @@ class ImageTarget : public Target {
 
  private:
   void PutAll(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 8u << 20));
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      DWORD put = 0;
-      if (!WriteFile(handle_, data, chunk, &put, &at) || put != chunk)
-        throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht geschrieben werden",
-                                              put != chunk && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError()));
-      offset += chunk;
-      data += chunk;
-      size -= chunk;
+    if (!WriteAllAt(handle_, offset, data, size, ERROR_DISK_FULL)) {
+      const DWORD error = GetLastError();
+      throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht geschrieben werden", error));
     }
   }
   std::string path_;
