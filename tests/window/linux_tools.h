@@ -18,7 +18,8 @@ bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
 bool RemoveUnixLink(const std::wstring& link);
 
 // A second drive letter for a folder, as long as the object lives: a link in the Wine
-// prefix's dosdevices folder, as the test prefix's drive Q: is made.
+// prefix's dosdevices folder, as the test prefix's drive Q: is made. Making and removing it
+// return only once Wine reports the folder on (or off) the drive steadily, some seconds.
 class DriveLetter {
  public:
   DriveLetter(wchar_t letter, const std::wstring& folder, const std::wstring& scratch);
@@ -29,7 +30,7 @@ class DriveLetter {
   const std::wstring& Root() const { return root_; }
 
  private:
-  std::wstring root_, scratch_;
+  std::wstring root_, scratch_, folder_;
   std::string link_;
 };
 
