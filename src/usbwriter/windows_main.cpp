@@ -5,7 +5,6 @@
 #include <winioctl.h>
 
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <utility>
 

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cwctype>
+#include <optional>
+
+#include "platform/file_system.h"
 
 namespace testing_support {
 namespace {
@@ -16,49 +19,27 @@ std::string Quoted(const std::string& path) {
   return out + "'";
 }
 
-// What Wine reports for an open folder: its final path and its identity.
-struct FolderView {
-  std::wstring path;
-  unsigned long volume = 0;
-  unsigned long long index = 0;
-  bool operator==(const FolderView& o) const { return path == o.path && volume == o.volume && index == o.index; }
-};
-
-FolderView ViewOf(const std::wstring& folder) {
-  FolderView view;
-  HANDLE h = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return view;
-  wchar_t path[MAX_PATH * 2] = {};
-  const DWORD length = GetFinalPathNameByHandleW(h, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
-  if (length > 0 && length < MAX_PATH * 2) view.path = path;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(h, &info)) {
-    view.volume = info.dwVolumeSerialNumber;
-    view.index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-  }
-  CloseHandle(h);
-  return view;
-}
-
 // Wine learns of a new or removed drive letter only some time after the link changed, and not
 // everywhere at once: for a while a folder's final path and its volume serial number still
 // belong to the old drive, or one to the old and one to the new. Waits until the folder's
 // final path does (or no longer does) start on the drive and what Wine reports has stayed the
 // same for longer than Wine keeps its drive list, so the test sees one drive layout throughout.
 void WaitForDriveView(const std::wstring& folder, const std::wstring& root, bool onDrive) {
-  const std::wstring prefix = L"\\\\?\\" + root;
-  const auto onRoot = [&](const FolderView& v) {
-    return v.path.size() >= prefix.size() && CompareStringOrdinal(v.path.c_str(), static_cast<int>(prefix.size()),
-                                                                   prefix.c_str(), -1, TRUE) == CSTR_EQUAL;
+  using View = std::optional<platform::ResolvedFolder>;
+  const auto onRoot = [&](const View& v) {
+    return v && v->path.size() >= root.size() && CompareStringOrdinal(v->path.c_str(), static_cast<int>(root.size()),
+                                                                      root.c_str(), -1, TRUE) == CSTR_EQUAL;
+  };
+  const auto same = [](const View& a, const View& b) {
+    return a.has_value() == b.has_value() && (!a || (a->path == b->path && a->SameFolder(*b)));
   };
   const DWORD start = GetTickCount();
-  FolderView last = ViewOf(folder);
+  View last = platform::ResolveFolder(folder);
   DWORD steadySince = GetTickCount();
   while (GetTickCount() - start < 10000) {
     Sleep(50);
-    const FolderView now = ViewOf(folder);
-    if (!(now == last) || onRoot(now) != onDrive) steadySince = GetTickCount();
+    const View now = platform::ResolveFolder(folder);
+    if (!same(now, last) || onRoot(now) != onDrive) steadySince = GetTickCount();
     last = now;
     if (onRoot(now) == onDrive && GetTickCount() - steadySince > 1500) return;
   }
