@@ -49,8 +49,11 @@ class ImageTarget : public Target {
       if (fd_ < 0) throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht angelegt werden", errno));
       created_ = true;
       // A new file reads as zeros: what is zero is left out, so the image stays sparse.
-      if (::ftruncate(fd_, static_cast<off_t>(bytes_)) != 0)
-        throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht angelegt werden", errno));
+      if (::ftruncate(fd_, static_cast<off_t>(bytes_)) != 0) {
+        const int error = errno;
+        Abandon();
+        throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht in ihrer Größe angelegt werden", error));
+      }
     }
     // Past the page cache where the file system allows it, as the Windows build writes a
     // stick: whole sectors from aligned buffers, no copy into the cache, and the read-back
@@ -97,7 +100,9 @@ class ImageTarget : public Target {
     if (::fsync(fd_) != 0) throw WriterError(path_, PosixReason("Die Abbilddatei kann nicht geschrieben werden", errno));
   }
   void Abandon() override {
-    if (created_) ::unlink(path_.c_str());
+    if (!created_) return;
+    ::unlink(path_.c_str());
+    created_ = false;
   }
 
  private:
@@ -149,7 +154,7 @@ class PosixMachine : public Machine {
   }
   std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& target) override {
     return writer::OpenPosixTree(
-        folder, {{writer::PosixIdentityOf(target), "Das Ziel ist eine Datei des Quellordners; es wird nicht beschrieben."}},
+        folder, {{writer::PosixIdentityOf(target), "Das Ziel ist eine Datei des Quellordners."}},
         [this](const std::string& note) { Out(note + "\n"); });
   }
   int ListDisks() override {
@@ -221,6 +226,7 @@ class PosixMachine : public Machine {
   void UseOutputPipe(const std::string& name) override {
     throw WriterError(name, "--pipe gibt es nur unter Windows.");
   }
+  bool StopAsked() override { return g_interrupted != 0; }
   void Out(const std::string& text) override {
     if (g_interrupted) throw Cancelled();
     std::cout << text << std::flush;

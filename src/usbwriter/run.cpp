@@ -35,7 +35,10 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
 
   StickPlan plan;
   std::unique_ptr<Target> target;
-  enum class Phase { Planning, Writing, Verifying, Done } phase = Phase::Planning;
+  // Planning: nothing written yet. Writing: the stick has no partition table until the end.
+  // Verifying: written, being read back. Finishing: read back (where asked), the last flush
+  // and Windows' new look at the disk. Done: complete.
+  enum class Phase { Planning, Writing, Verifying, Finishing, Done } phase = Phase::Planning;
   bool cancelled = false;
   try {
     target = machine.OpenTarget(options);
@@ -51,13 +54,16 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
                 options.label + "\", Cluster " + std::to_string(plan.geometry.ClusterBytes()) + " Bytes.\n");
     target->Prepare();
     phase = Phase::Writing;
-    WriteStick(plan, *source, machine, *target, progress, done, total);
+    WrittenBlocks written;
+    WriteStick(plan, *source, machine, *target, progress, done, total, written);
     phase = Phase::Verifying;
     if (options.verify) {
       machine.Out("Lese alle Dateien vom Stick zurück und vergleiche sie mit der Quelle ...\n");
-      VerifyStick(plan, *source, machine, *target, progress, done, total);
+      VerifyStick(plan, written, *source, machine, *target, progress, done, total);
     }
+    phase = Phase::Finishing;
     target->Finish();
+    if (machine.StopAsked()) throw Cancelled();
     phase = Phase::Done;
     if (!plan.temporaryFolder.empty()) machine.RemoveTemporary(plan.temporaryFolder);
     if (options.verify) machine.Out("Prüfung bestanden.\n");
@@ -72,20 +78,38 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
     machine.Error("Abgebrochen.\n");
     cancelled = true;
   } catch (const WriterError& error) {
-    machine.Error(writer::FailureLine(error));
+    if (phase == Phase::Planning) {
+      writer::WriterError refused = error;
+      refused.reason += std::string(refused.reason.empty() ? "" : " ") + kNothingWritten;
+      machine.Error(writer::FailureLine(refused));
+    } else {
+      machine.Error(writer::FailureLine(error));
+    }
   } catch (const std::exception& error) {
     machine.Error(std::string("Fehler: Der Stick kann nicht geschrieben werden (") + error.what() + ").\n");
   }
   if (!plan.temporaryFolder.empty()) machine.RemoveTemporary(plan.temporaryFolder);
-  if (phase == Phase::Writing && target) {
-    target->Abandon();
-    machine.Error("Der Stick ist unvollständig und hat keine Partitionstabelle; bitte neu schreiben.\n");
-  } else if (phase == Phase::Verifying && cancelled) {
-    // A new image file goes; a stick keeps what was written, unchecked.
-    target->Abandon();
-    machine.Error("Der Stick ist geschrieben, aber nicht geprüft.\n");
-  } else if (phase == Phase::Verifying) {
-    machine.Error("Der Stick ist geschrieben, aber nicht wie die Quelle; bitte nicht verwenden.\n");
+  switch (phase) {
+    case Phase::Planning:
+      if (target) target->Abandon();  // a new image file that could not be made at its size goes
+      if (cancelled) machine.Error(std::string(kNothingWritten) + "\n");
+      break;
+    case Phase::Writing:
+      target->Abandon();
+      machine.Error("Der Stick ist unvollständig und hat keine Partitionstabelle; bitte neu schreiben.\n");
+      break;
+    case Phase::Verifying:
+      // A new image file goes; a stick keeps what was written, unchecked or not as written.
+      target->Abandon();
+      machine.Error(cancelled ? "Der Stick ist geschrieben, aber nicht geprüft.\n"
+                              : "Der Stick ist geschrieben, aber nicht wie die Quelle; bitte nicht verwenden.\n");
+      break;
+    case Phase::Finishing:
+      target->Abandon();
+      machine.Error("Der Stick konnte nicht fertig geschrieben werden; bitte neu schreiben.\n");
+      break;
+    case Phase::Done:
+      break;
   }
   return 1;
 }

@@ -43,10 +43,15 @@ class Machine : public writer::Console, public Services {
   virtual std::unique_ptr<Target> OpenTarget(const Options& options) = 0;
   // The source folder; its listing refuses a file that is, by file identity, the target.
   virtual std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& target) = 0;
+  // Ctrl+C (or a stop signal) came since the run began.
+  virtual bool StopAsked() = 0;
   // --list: the USB disks one a line ("<number>\t<bytes>\t<vendor and product>\t<letters>");
   // the exit code.
   virtual int ListDisks() = 0;
 };
+
+// Said once after every refusal before the first write.
+inline constexpr const char* kNothingWritten = "Der Stick wurde nicht beschrieben.";
 
 // Exit codes: 0 the stick is complete (and read back where asked), 1 it could not be written
 // (or did not read back the same), 2 the command line was refused.

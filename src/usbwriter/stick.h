@@ -13,6 +13,7 @@
 #include "usbwriter/options.h"
 #include "usbwriter/partition.h"
 #include "usbwriter/wim/wim_split.h"
+#include "usbwriter/written_blocks.h"
 #include "writer_common/source.h"
 
 namespace usbwriter {
@@ -116,17 +117,27 @@ void PlanStick(StickPlan& plan, const Options& options, std::uint64_t diskBytes,
 
 // Writes the stick in one pass: the first and last MiB cleared, the volume front to back in
 // large writes, then the partition table last. `progressTotal` adds bytes still to come
-// after the writing (the read-back).
+// after the writing (the read-back). `written` gets a digest of every block written, and of
+// what stays of the cleared MiB.
 void WriteStick(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
-                std::uint64_t& progressDone, std::uint64_t progressTotal);
+                std::uint64_t& progressDone, std::uint64_t progressTotal, WrittenBlocks& written);
 // The bytes the writing reports progress over.
 std::uint64_t WriteProgressBytes(const StickPlan& plan);
 
-// Reads every file back through the written file system and compares it with its source,
-// the split parts with the parts as written and the split set with its source by the
-// resources' hashes. Throws WriterError "Prüfung fehlgeschlagen: ..." at the first difference.
-void VerifyStick(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
-                 std::uint64_t& progressDone, std::uint64_t progressTotal);
+// The parts of the cleared first and last MiB that neither the table nor the volume covers.
+struct ClearedRange {
+  std::uint64_t offset = 0, bytes = 0;
+  Place place = Place::ClearedStart;
+};
+std::vector<ClearedRange> ClearedRanges(const StickPlan& plan);
+
+// Reads the stick back: every block written compared with its digest, the partition table,
+// boot sector, folders and cluster chains walked as a reader of the file system finds them,
+// and a split set checked against its source through its own headers and tables. Each block
+// is read once. Throws WriterError "Prüfung fehlgeschlagen: ..." at the first difference.
+void VerifyStick(const StickPlan& plan, const WrittenBlocks& written, SourceTree& source, Services& services,
+                 Disk& disk, ProgressSink& progress, std::uint64_t& progressDone, std::uint64_t progressTotal);
+// Every byte the writer writes, which the read-back reads once.
 std::uint64_t VerifyProgressBytes(const StickPlan& plan);
 
 // The local seconds of a UTC moment in the plan's FAT entries.

@@ -39,8 +39,7 @@ void SortChildren(FatNode& folder, SourceTree& source) {
       throw WriterError(source.HostPath(folder.Path()),
                         "Die Namen \"" + keyed[i - 1].second->name + "\" und \"" + keyed[i].second->name +
                             "\" unterscheiden sich nur in Groß- und Kleinschreibung. FAT32 hält sie in einem Ordner "
-                            "nicht auseinander (Windows auch nicht); bitte eine der beiden umbenennen. Der Stick wurde "
-                            "nicht beschrieben.");
+                            "nicht auseinander (Windows auch nicht); bitte eine der beiden umbenennen.");
     folder.children[i] = keyed[i].second;
   }
 }
@@ -74,7 +73,7 @@ void BuildTree(StickPlan& plan, SourceTree& source) {
       const std::string path = ChildPath(folderPath, entry.name);
       writer::CheckEntryName(entry.name, source.HostPath(path));
       if (const std::string problem = LongNameProblem(entry.name); !problem.empty())
-        throw WriterError(source.HostPath(path), problem + " Der Stick wurde nicht beschrieben.");
+        throw WriterError(source.HostPath(path), problem);
       FatNode* node = &plan.nodes.emplace_back();
       node->name = std::move(entry.name);
       node->directory = entry.directory;
@@ -108,8 +107,7 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
   std::string error;
   std::optional<wim::WimKind> kind = wim::ProbeWim(read, file.size, error);
   if (!kind)
-    throw WriterError(split.shown, "Die Datei ist 4 GB oder größer und lässt sich nicht als WIM-Datei teilen: " + error +
-                                       " Der Stick wurde nicht beschrieben.");
+    throw WriterError(split.shown, "Die Datei ist 4 GB oder größer und lässt sich nicht als WIM-Datei teilen: " + error);
   split.bytes = file.size;
   if (*kind == wim::WimKind::Solid) {
     // Solid resources cannot be cut apart: Windows' own dism.exe exports every image into a
@@ -118,10 +116,9 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
     if (!dism)
       throw WriterError("", "Die Datei " + split.shown +
                                 " ist eine solide WIM-/ESD-Datei von 4 GB oder mehr. Um sie zu teilen, muss sie erst mit "
-                                "dism.exe aus Windows (System32) exportiert werden, und dism.exe fehlt hier. Der Stick "
-                                "wurde nicht beschrieben.");
+                                "dism.exe aus Windows (System32) exportiert werden, und dism.exe fehlt hier.");
     const std::uint32_t images = ImageCount(read);
-    if (images == 0) throw WriterError(split.shown, "Die WIM-Datei nennt keine Abbilder. Der Stick wurde nicht beschrieben.");
+    if (images == 0) throw WriterError(split.shown, "Die WIM-Datei nennt keine Abbilder.");
     input.reset();
     plan.temporaryFolder = services.NewTemporaryFolder();
     split.exportedPath = services.JoinPath(plan.temporaryFolder, "install.wim");
@@ -134,7 +131,7 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
       if (code != 0)
         throw WriterError(split.shown, "dism.exe konnte Abbild " + std::to_string(index) +
                                            " nicht exportieren (Rückgabewert " + std::to_string(code) +
-                                           "). Der Stick wurde nicht beschrieben.");
+                                           ").");
     }
     const auto exportedSize = services.FileSize(split.exportedPath);
     if (!exportedSize) throw WriterError(split.exportedPath, "dism.exe hat keine WIM-Datei hinterlassen.");
@@ -149,13 +146,12 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
   services.Random(random.data(), random.size());
   const Guid guid = RandomGuid(random);
   std::optional<wim::SplitPlan> parts = wim::PlanSplit(read, split.bytes, plan.options.splitBytes, "install", guid, error);
-  if (!parts) throw WriterError(split.shown, "Die WIM-Datei lässt sich nicht teilen: " + error + " Der Stick wurde nicht beschrieben.");
+  if (!parts) throw WriterError(split.shown, "Die WIM-Datei lässt sich nicht teilen: " + error);
   for (const wim::PartPlan& part : parts->parts)
     if (part.size > kMaxFileBytes)
       throw WriterError("", "Die Datei " + split.shown + " lässt sich nicht in Teile unter 4 GB teilen: Der Teil " +
                                 part.fileName + " würde " + std::to_string(part.size) +
-                                " Bytes groß, weil ein einzelner Bestandteil größer ist als die Teilgröße. Der Stick "
-                                "wurde nicht beschrieben.");
+                                " Bytes groß, weil ein einzelner Bestandteil größer ist als die Teilgröße.");
   split.plan = std::move(*parts);
 
   // The parts take the file's place in its folder.
@@ -165,7 +161,7 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
     const wim::PartPlan& part = split.plan.parts[i];
     if (FatNode* clash = FindChild(folder, part.fileName))
       throw WriterError(source.HostPath(clash->Path()), "Die Datei steht dem geteilten Abbild im Weg (" + part.fileName +
-                                                            "). Der Stick wurde nicht beschrieben.");
+                                                            ").");
     FatNode* node = &plan.nodes.emplace_back();
     node->name = part.fileName;
     node->size = part.size;
@@ -211,7 +207,7 @@ void CheckBootFiles(StickPlan& plan, ProgressSink& progress) {
     const std::string text = "Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden: Der Stick startet nur im BIOS-Modus.";
     if (plan.options.scheme == Scheme::Gpt)
       throw WriterError("", "Kein UEFI-Startprogramm (efi\\boot\\bootx64.efi) gefunden: Ein Stick mit GPT startet nur "
-                            "mit UEFI und würde nie starten. Der Stick wurde nicht beschrieben.");
+                            "mit UEFI und würde nie starten.");
     progress.Note("Warnung: " + text);
   }
   if (plan.options.scheme == Scheme::Mbr && !file({"bootmgr"}))
@@ -240,7 +236,7 @@ void NameEntries(StickPlan& plan, SourceTree& source) {
       throw WriterError(source.HostPath(folder.Path()),
                         "Der Ordner hat zu viele Einträge für FAT32 (" + std::to_string(folder.children.size()) +
                             " Namen; ein FAT32-Ordner fasst 65.536 Verzeichniseinträge, und jeder lange Name braucht "
-                            "mehrere). Der Stick wurde nicht beschrieben.");
+                            "mehrere).");
     folder.entries = static_cast<std::uint32_t>(entries);
   }
 }
@@ -287,7 +283,7 @@ void Allocate(StickPlan& plan, std::uint64_t diskBytes) {
     std::uint64_t needed = (plan.partition.first + plan.geometry.DataStart()) * kSectorBytes + used * clusterBytes;
     if (plan.options.scheme == Scheme::Gpt) needed += kGptBackupSectors * kSectorBytes;
     throw WriterError("", "Der Stick ist zu klein: Die Dateien brauchen auf ihm " + Bytes(needed) + ", er hat " +
-                              Bytes(diskBytes) + ". Der Stick wurde nicht beschrieben.");
+                              Bytes(diskBytes) + ".");
   }
   plan.usedClusters = static_cast<std::uint32_t>(used);
 }
@@ -311,7 +307,7 @@ void PlanStick(StickPlan& plan, const Options& options, std::uint64_t diskBytes,
       plan.partition.sectors ? ChooseGeometry(plan.partition.sectors, plan.partition.first) : std::nullopt;
   if (!geometry)
     throw WriterError("", "Der Stick ist zu klein für FAT32: Er hat " + Bytes(diskBytes) +
-                              ", FAT32 braucht mindestens 65.525 Cluster (etwa 34 MB). Der Stick wurde nicht beschrieben.");
+                              ", FAT32 braucht mindestens 65.525 Cluster (etwa 34 MB).");
   plan.geometry = *geometry;
 
   BuildTree(plan, source);

@@ -1,8 +1,11 @@
-// Reads the written stick back through its own file system: the partition table, the boot
-// sector, each folder's entries and each file's cluster chain, all from the disk (on Windows
-// past the cache), and compares them with the source.
+// Reads the written stick back (on Windows past the cache): every block the writer wrote is
+// compared with the digest it kept, once; the partition table, the boot sector, each folder's
+// entries and each file's cluster chain are walked as a reader of the file system finds them;
+// a split set is checked against its source through its own headers and tables.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "usbwriter/stick.h"
@@ -33,9 +36,130 @@ struct Run {
   std::uint64_t bytes;
 };
 
+// The stick as the read-back reads it: the first read of a written block compares the block
+// with its digest, and a few blocks stay in memory for the walk's small reads. What was never
+// written (a chain gone astray) is read as it is.
+class CheckedDisk {
+ public:
+  CheckedDisk(Disk& disk, const WrittenBlocks& written, std::function<std::string(const FatNode&)> nodeText,
+              ProgressSink& progress, std::uint64_t& done, std::uint64_t total)
+      : disk_(disk), written_(written), nodeText_(std::move(nodeText)), progress_(progress), done_(done),
+        total_(total), checked_(written.Blocks().size(), false) {
+    const auto& blocks = written.Blocks();
+    order_.resize(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return blocks[a].offset < blocks[b].offset; });
+    for (const WrittenBlock& block : blocks) largest_ = std::max<std::size_t>(largest_, block.bytes);
+  }
+
+  // Any whole sectors into an aligned buffer.
+  void Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    const auto& blocks = written_.Blocks();
+    while (size > 0) {
+      // The last block that starts at or before `offset`.
+      auto after = std::upper_bound(order_.begin(), order_.end(), offset,
+                                    [&](std::uint64_t at, std::size_t i) { return at < blocks[i].offset; });
+      const bool inside = after != order_.begin() && offset < blocks[*(after - 1)].offset + blocks[*(after - 1)].bytes;
+      if (!inside) {
+        const std::uint64_t next = after == order_.end() ? ~0ull : blocks[*after].offset;
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, next - offset));
+        disk_.Read(offset, into, take);
+        into += take;
+        offset += take;
+        size -= take;
+        continue;
+      }
+      const std::size_t index = *(after - 1);
+      const std::uint8_t* data = Fetch(index);
+      const std::uint64_t at = offset - blocks[index].offset;
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, blocks[index].bytes - at));
+      std::memcpy(into, data + at, take);
+      into += take;
+      offset += take;
+      size -= take;
+    }
+  }
+
+  // Every block the walk did not read, front to back in large reads.
+  void CheckRest() {
+    const auto& blocks = written_.Blocks();
+    const std::size_t span = std::max<std::size_t>(largest_, kSpan);
+    Aligned buffer(span);
+    for (std::size_t k = 0; k < order_.size();) {
+      if (checked_[order_[k]]) {
+        ++k;
+        continue;
+      }
+      // A run of adjacent unchecked blocks that fits the buffer.
+      const std::uint64_t start = blocks[order_[k]].offset;
+      std::size_t end = k;
+      std::uint64_t bytes = 0;
+      while (end < order_.size() && !checked_[order_[end]] && blocks[order_[end]].offset == start + bytes &&
+             bytes + blocks[order_[end]].bytes <= span) {
+        bytes += blocks[order_[end]].bytes;
+        ++end;
+      }
+      disk_.Read(start, buffer.data, static_cast<std::size_t>(bytes));
+      for (std::size_t j = k; j < end; ++j) Compare(order_[j], buffer.data + (blocks[order_[j]].offset - start));
+      k = end;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSpan = 4u << 20;
+  static constexpr std::size_t kKept = 4;
+
+  struct Kept {
+    std::size_t index = ~std::size_t{0};
+    std::unique_ptr<Aligned> buffer;
+    std::uint64_t used = 0;
+  };
+
+  const std::uint8_t* Fetch(std::size_t index) {
+    Kept* slot = nullptr;
+    for (Kept& kept : kept_) {
+      if (kept.index == index) {
+        kept.used = ++clock_;
+        return kept.buffer->data;
+      }
+      if (!slot || kept.used < slot->used) slot = &kept;
+    }
+    if (!slot->buffer) slot->buffer = std::make_unique<Aligned>(largest_);
+    const WrittenBlock& block = written_.Blocks()[index];
+    slot->index = ~std::size_t{0};
+    disk_.Read(block.offset, slot->buffer->data, block.bytes);
+    Compare(index, slot->buffer->data);
+    slot->index = index;
+    slot->used = ++clock_;
+    return slot->buffer->data;
+  }
+
+  void Compare(std::size_t index, const std::uint8_t* data) {
+    const WrittenBlock& block = written_.Blocks()[index];
+    if (DigestOf(data, block.bytes) != block.digest)
+      Fail(written_.Describe(block, block.node ? nodeText_(*block.node) : std::string()) + " unterscheidet sich.");
+    if (checked_[index]) return;
+    checked_[index] = true;
+    done_ += block.bytes;
+    progress_.FileData(done_, total_);
+  }
+
+  Disk& disk_;
+  const WrittenBlocks& written_;
+  std::function<std::string(const FatNode&)> nodeText_;
+  ProgressSink& progress_;
+  std::uint64_t& done_;
+  std::uint64_t total_;
+  std::vector<std::size_t> order_;  // block indices by offset
+  std::vector<bool> checked_;
+  std::size_t largest_ = kSectorBytes;
+  std::array<Kept, kKept> kept_;
+  std::uint64_t clock_ = 0;
+};
+
 class Volume {
  public:
-  Volume(Disk& disk, const StickPlan& plan) : disk_(disk), plan_(plan), fatBlock_(kFatBlock), sector_(4096) {
+  Volume(CheckedDisk& disk, const StickPlan& plan) : disk_(disk), plan_(plan), fatBlock_(kFatBlock), sector_(4096) {
     ReadTable();
     ReadBootSector();
   }
@@ -136,7 +260,7 @@ class Volume {
       Fail("Der Startsektor des Dateisystems beschreibt eine andere Größe.");
   }
 
-  Disk& disk_;
+  CheckedDisk& disk_;
   const StickPlan& plan_;
   std::uint64_t volume_ = 0;
   FatGeometry geometry_;
@@ -241,10 +365,11 @@ std::vector<Found> ReadFolder(Volume& volume, std::uint32_t cluster, const std::
 
 class Checker {
  public:
-  Checker(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
-          std::uint64_t& done, std::uint64_t total)
-      : plan_(plan), source_(source), services_(services), volume_(disk, plan), progress_(progress), done_(done),
-        total_(total), sourceBuffer_(1u << 20), stickBuffer_(1u << 20) {}
+  Checker(const StickPlan& plan, const WrittenBlocks& written, SourceTree& source, Services& services, Disk& disk,
+          ProgressSink& progress, std::uint64_t& done, std::uint64_t total)
+      : plan_(plan), source_(source), services_(services),
+        disk_(disk, written, [](const FatNode& node) { return StickPath(node); }, progress, done, total),
+        volume_(disk_, plan), progress_(progress) {}
 
   void Run() {
     std::vector<const FatNode*> folders{plan_.root};
@@ -256,6 +381,14 @@ class Checker {
         if (child->directory) folders.push_back(child);
     }
     if (plan_.split) CheckSplitSet();
+    disk_.CheckRest();
+  }
+
+  // "\sources\boot.wim": where the user finds it on the stick.
+  static std::string StickPath(const FatNode& node) {
+    std::string path(1, '\\');
+    for (const char c : node.Path()) path += c == '/' ? '\\' : c;
+    return path;
   }
 
  private:
@@ -299,62 +432,26 @@ class Checker {
       }
       if (item.size != child->size) Fail(name + " hat auf dem Stick " + std::to_string(item.size) + " Bytes statt " +
                                          std::to_string(child->size) + ".");
-      CheckFile(*child, item, name);
+      CheckChain(*child, item, name);
     }
     if (at != found.size()) Fail("Im Ordner " + shown + " stehen mehr Einträge als in der Quelle.");
   }
 
-  void CheckFile(const FatNode& file, const Found& item, const std::string& name) {
-    StickFile onStick(volume_, volume_.Chain(item.cluster, item.size, false, name), item.size);
-    if (file.part >= 0) {
-      // The part as written, made again from the source, byte for byte.
-      const SplitSource& split = *plan_.split;
-      std::unique_ptr<SourceFile> input =
-          split.exportedPath.empty() ? source_.Open(split.sourcePath) : services_.OpenFile(split.exportedPath);
-      const wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
-        return input->ReadAt(offset, buffer, size);
-      };
-      std::uint64_t offset = 0;
-      const wim::WriteOut compare = [&](const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        while (size > 0) {
-          const std::size_t take = std::min(size, stickBuffer_.size());
-          if (!onStick.ReadAt(offset, stickBuffer_.data(), take) || std::memcmp(stickBuffer_.data(), bytes, take) != 0)
-            Fail(name + " unterscheidet sich vom geschriebenen Teil ab Byte " + std::to_string(offset) + ".");
-          offset += take;
-          bytes += take;
-          size -= take;
-          Advance(take);
-        }
-        return true;
-      };
-      std::string error;
-      if (!wim::WritePart(split.plan, static_cast<std::size_t>(file.part), read, compare, error))
-        Fail(name + " kann nicht verglichen werden: " + error);
-      if (offset != item.size) Fail(name + " ist länger als der geschriebene Teil.");
+  // The file's chain, as the FAT gives it, is the run of clusters its data was written to; the
+  // data itself is compared block by block with what was written.
+  void CheckChain(const FatNode& file, const Found& item, const std::string& name) {
+    const std::vector<usbwriter::Run> runs = volume_.Chain(item.cluster, item.size, false, name);
+    if (file.size == 0) {
+      if (item.cluster != 0) Fail(name + " ist leer, hat aber einen Cluster.");
       return;
     }
-    std::unique_ptr<SourceFile> input = source_.Open(file.Path());
-    std::uint64_t offset = 0;
-    while (offset < file.size) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sourceBuffer_.size(), file.size - offset));
-      std::size_t got = 0;
-      while (got < want) {
-        const std::size_t n = input->Read(sourceBuffer_.data() + got, want - got);
-        if (n == 0) Fail("Die Quelldatei " + name + " ist kürzer geworden.");
-        got += n;
-      }
-      if (!onStick.ReadAt(offset, stickBuffer_.data(), want)) Fail(name + " lässt sich vom Stick nicht lesen.");
-      if (std::memcmp(sourceBuffer_.data(), stickBuffer_.data(), want) != 0) {
-        std::size_t i = 0;
-        while (sourceBuffer_[i] == stickBuffer_[i]) ++i;
-        Fail(name + " unterscheidet sich ab Byte " + std::to_string(offset + i) + " von der Quelle.");
-      }
-      offset += want;
-      Advance(want);
-    }
+    const std::uint64_t start = volume_.VolumeOffset() + volume_.Geometry().ClusterSector(file.firstCluster) * kSectorBytes;
+    if (item.cluster != file.firstCluster || runs.size() != 1 || runs[0].offset != start || runs[0].bytes != file.size)
+      Fail("Die Daten von " + name + " liegen nicht, wo sie geschrieben wurden.");
   }
 
+  // The set against its source, through the parts' own headers and tables: the parts' bytes
+  // are read here once (and compared with their digests on the way).
   void CheckSplitSet() {
     const SplitSource& split = *plan_.split;
     progress_.Note("Prüfe das geteilte Abbild gegen " + split.shown + " ...");
@@ -371,44 +468,37 @@ class Checker {
       readers.push_back([file = part.get()](std::uint64_t offset, void* buffer, std::size_t size) {
         return file->ReadAt(offset, static_cast<std::uint8_t*>(buffer), size);
       });
-    std::unique_ptr<SourceFile> input = source_.Open(split.sourcePath);
+    // A solid source was exported first; the set is checked against what was split.
+    std::unique_ptr<SourceFile> input =
+        split.exportedPath.empty() ? source_.Open(split.sourcePath) : services_.OpenFile(split.exportedPath);
     const wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
       return input->ReadAt(offset, buffer, size);
     };
     std::string error;
-    // A solid source was exported first; the set is checked against what was split.
-    std::unique_ptr<SourceFile> exported;
-    if (!split.exportedPath.empty()) exported = services_.OpenFile(split.exportedPath);
-    const wim::ReadAt splitSource = exported ? wim::ReadAt([&exported](std::uint64_t offset, void* buffer, std::size_t size) {
-      return exported->ReadAt(offset, buffer, size);
-    })
-                                             : read;
-    if (!wim::VerifySplitSet(readers, sizes, splitSource, split.bytes, error))
+    if (!wim::VerifySplitSet(readers, sizes, read, split.bytes, error))
       Fail("Das geteilte Abbild stimmt nicht mit " + split.shown + " überein: " + error);
-  }
-
-  void Advance(std::uint64_t bytes) {
-    done_ += bytes;
-    progress_.FileData(done_, total_);
   }
 
   const StickPlan& plan_;
   SourceTree& source_;
   Services& services_;
+  CheckedDisk disk_;
   Volume volume_;
   ProgressSink& progress_;
-  std::uint64_t& done_;
-  std::uint64_t total_;
-  std::vector<std::uint8_t> sourceBuffer_, stickBuffer_;
 };
 
 }  // namespace
 
-std::uint64_t VerifyProgressBytes(const StickPlan& plan) { return plan.fileBytes; }
+std::uint64_t VerifyProgressBytes(const StickPlan& plan) {
+  std::uint64_t bytes = WriteProgressBytes(plan);
+  bytes += (plan.options.scheme == Scheme::Gpt ? 1 + 2 * kGptBackupSectors : 1) * kSectorBytes;
+  for (const ClearedRange& range : ClearedRanges(plan)) bytes += range.bytes;
+  return bytes;
+}
 
-void VerifyStick(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
-                 std::uint64_t& progressDone, std::uint64_t progressTotal) {
-  Checker(plan, source, services, disk, progress, progressDone, progressTotal).Run();
+void VerifyStick(const StickPlan& plan, const WrittenBlocks& written, SourceTree& source, Services& services,
+                 Disk& disk, ProgressSink& progress, std::uint64_t& progressDone, std::uint64_t progressTotal) {
+  Checker(plan, written, source, services, disk, progress, progressDone, progressTotal).Run();
 }
 
 }  // namespace usbwriter

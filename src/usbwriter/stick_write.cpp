@@ -7,6 +7,7 @@
 
 #include "usbwriter/boot/boot_code.h"
 #include "usbwriter/stick.h"
+#include "usbwriter/written_blocks.h"
 
 namespace usbwriter {
 namespace {
@@ -23,12 +24,22 @@ struct AlignedBuffer {
   std::size_t size;
 };
 
-// Hands the volume's bytes to the disk front to back through one large buffer.
+// Hands the volume's bytes to the disk front to back through one large buffer, and keeps a
+// digest of each place's bytes in every write for the read-back.
 class SequentialOut {
  public:
-  SequentialOut(Disk& disk, std::uint64_t offset, ProgressSink& progress, std::uint64_t& done, std::uint64_t total)
-      : disk_(disk), buffer_(std::max<std::size_t>(disk.WriteBytes() / 4096 * 4096, 4096)), offset_(offset), progress_(progress), done_(done), total_(total) {}
+  SequentialOut(Disk& disk, std::uint64_t offset, ProgressSink& progress, std::uint64_t& done, std::uint64_t total,
+                WrittenBlocks& written)
+      : disk_(disk), buffer_(std::max<std::size_t>(disk.WriteBytes() / 4096 * 4096, 4096)), offset_(offset),
+        progress_(progress), done_(done), total_(total), written_(written) {}
 
+  // What is appended from now on belongs to `place` (of `node`, for folders and files).
+  void Begin(Place place, const FatNode* node = nullptr) {
+    if (used_ > placeStart_) written_.Add(offset_ + placeStart_, buffer_.data + placeStart_, used_ - placeStart_, place_, node_);
+    placeStart_ = used_;
+    place_ = place;
+    node_ = node;
+  }
   void Append(const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
       const std::size_t take = std::min(size, buffer_.size - used_);
@@ -59,9 +70,11 @@ class SequentialOut {
   void Flush() {
     if (used_ == 0) return;
     if (used_ % kSectorBytes) throw std::logic_error("a write that ends inside a sector");
+    if (used_ > placeStart_) written_.Add(offset_ + placeStart_, buffer_.data + placeStart_, used_ - placeStart_, place_, node_);
     disk_.Write(offset_, buffer_.data, used_);
     offset_ += used_;
     used_ = 0;
+    placeStart_ = 0;
     progress_.FileData(done_, total_);
   }
   std::uint64_t Position() const { return offset_ + used_; }
@@ -74,6 +87,10 @@ class SequentialOut {
   ProgressSink& progress_;
   std::uint64_t& done_;
   std::uint64_t total_;
+  WrittenBlocks& written_;
+  std::size_t placeStart_ = 0;
+  Place place_ = Place::BootSector;
+  const FatNode* node_ = nullptr;
 };
 
 void PutBytes(SequentialOut& out, const std::array<std::uint8_t, 512>& sector) { out.Append(sector.data(), sector.size()); }
@@ -90,13 +107,21 @@ void WriteReservedSectors(const StickPlan& plan, SequentialOut& out) {
   std::array<std::uint8_t, 512> second{};
   const auto code = boot::Fat32SecondSector();
   std::copy(code.begin(), code.end(), second.begin());
+  out.Begin(Place::BootSector);
   PutBytes(out, boot);    // 0
+  out.Begin(Place::FsInfo);
   PutBytes(out, info);    // 1
+  out.Begin(Place::SecondBootSector);
   PutBytes(out, second);  // 2
+  out.Begin(Place::ReservedSectors);
   out.Zeros(3 * 512);     // 3..5
+  out.Begin(Place::BackupBootSector);
   PutBytes(out, boot);    // 6: the boot sector's copy
+  out.Begin(Place::BackupFsInfo);
   PutBytes(out, info);    // 7: FSInfo's copy
+  out.Begin(Place::BackupSecondBootSector);
   PutBytes(out, second);  // 8: sector 2's copy
+  out.Begin(Place::ReservedSectors);
   out.Zeros((kReservedSectors - 9) * 512);
 }
 
@@ -126,6 +151,7 @@ void WriteFat(const StickPlan& plan, SequentialOut& out) {
 }
 
 void PutDirectory(const StickPlan& plan, const FatNode& folder, Services& services, SequentialOut& out) {
+  out.Begin(Place::Folder, &folder);
   std::uint8_t entry[32];
   std::uint64_t bytes = 0;
   auto emit = [&](const std::uint8_t* data) {
@@ -176,6 +202,7 @@ void PutDirectory(const StickPlan& plan, const FatNode& folder, Services& servic
 }
 
 void PutFile(const StickPlan& plan, const FatNode& file, SourceTree& source, Services& services, SequentialOut& out) {
+  out.Begin(Place::File, &file);
   const std::uint64_t start = out.Position();
   if (file.part >= 0) {
     const SplitSource& split = *plan.split;
@@ -221,16 +248,20 @@ std::uint64_t WriteProgressBytes(const StickPlan& plan) {
 }
 
 void WriteStick(const StickPlan& plan, SourceTree& source, Services& services, Disk& disk, ProgressSink& progress,
-                std::uint64_t& progressDone, std::uint64_t progressTotal) {
+                std::uint64_t& progressDone, std::uint64_t progressTotal, WrittenBlocks& written) {
   const std::uint64_t diskBytes = plan.diskSectors * kSectorBytes;
   // No old partition table or backup GPT survives, and until the end the stick has none.
   disk.Zero(0, kMiB);
   disk.Zero(diskBytes - kMiB, kMiB);
 
-  SequentialOut out(disk, plan.partition.first * kSectorBytes, progress, progressDone, progressTotal);
+  written.SetVolumeOffset(plan.partition.first * kSectorBytes);
+  SequentialOut out(disk, plan.partition.first * kSectorBytes, progress, progressDone, progressTotal, written);
   progress.FileData(progressDone, progressTotal);
   WriteReservedSectors(plan, out);
-  for (std::uint32_t i = 0; i < kFatCount; ++i) WriteFat(plan, out);
+  for (std::uint32_t i = 0; i < kFatCount; ++i) {
+    out.Begin(i == 0 ? Place::Fat1 : Place::Fat2);
+    WriteFat(plan, out);
+  }
   for (const FatNode* node : plan.clusterOrder) {
     if (node->directory) PutDirectory(plan, *node, services, out);
     else PutFile(plan, *node, source, services, out);
@@ -240,24 +271,49 @@ void WriteStick(const StickPlan& plan, SourceTree& source, Services& services, D
 
   // The partition table last: a stick whose writing stopped has none.
   const auto code = boot::MbrCode();
+  const std::uint64_t backupAt = (plan.diskSectors - kGptBackupSectors) * kSectorBytes;
   if (plan.options.scheme == Scheme::Gpt) {
     const std::vector<std::uint8_t> backup = GptBackup(plan.diskSectors, plan.partition, plan.identity);
     const std::vector<std::uint8_t> primary = GptPrimary(code, plan.diskSectors, plan.partition, plan.identity);
     AlignedBuffer buffer(std::max(backup.size(), primary.size()));
     std::memcpy(buffer.data, backup.data(), backup.size());
-    disk.Write((plan.diskSectors - kGptBackupSectors) * kSectorBytes, buffer.data, backup.size());
+    disk.Write(backupAt, buffer.data, backup.size());
     std::memcpy(buffer.data, primary.data() + kSectorBytes, primary.size() - kSectorBytes);
     disk.Write(kSectorBytes, buffer.data, primary.size() - kSectorBytes);
     disk.Flush();
     std::memcpy(buffer.data, primary.data(), kSectorBytes);  // the protective MBR, last of all
     disk.Write(0, buffer.data, kSectorBytes);
+    written.Add(0, primary.data(), kSectorBytes, Place::ProtectiveMbr, nullptr);
+    written.Add(kSectorBytes, primary.data() + kSectorBytes, kSectorBytes, Place::GptHeader, nullptr);
+    written.Add(2 * kSectorBytes, primary.data() + 2 * kSectorBytes, primary.size() - 2 * kSectorBytes,
+                Place::GptEntries, nullptr);
+    written.Add(backupAt, backup.data(), backup.size() - kSectorBytes, Place::GptBackupEntries, nullptr);
+    written.Add(backupAt + backup.size() - kSectorBytes, backup.data() + backup.size() - kSectorBytes, kSectorBytes,
+                Place::GptBackupHeader, nullptr);
   } else {
     const auto mbr = MasterBootRecord(code, plan.identity.diskSignature, plan.partition);
     AlignedBuffer buffer(kSectorBytes);
     std::memcpy(buffer.data, mbr.data(), mbr.size());
     disk.Write(0, buffer.data, kSectorBytes);
+    written.Add(0, mbr.data(), kSectorBytes, Place::MasterBootRecord, nullptr);
   }
   disk.Flush();
+
+  // What stays of the two cleared MiB: zeros.
+  const std::vector<std::uint8_t> zeros(kMiB, 0);
+  for (const ClearedRange& range : ClearedRanges(plan))
+    written.Add(range.offset, zeros.data(), static_cast<std::size_t>(range.bytes), range.place, nullptr);
+}
+
+std::vector<ClearedRange> ClearedRanges(const StickPlan& plan) {
+  const std::uint64_t diskBytes = plan.diskSectors * kSectorBytes;
+  const std::uint64_t tableEnd = (plan.options.scheme == Scheme::Gpt ? 1 + kGptBackupSectors : 1) * kSectorBytes;
+  const std::uint64_t tailEnd = diskBytes - (plan.options.scheme == Scheme::Gpt ? kGptBackupSectors * kSectorBytes : 0);
+  const std::uint64_t volumeEnd = plan.partition.first * kSectorBytes + WriteProgressBytes(plan);
+  const std::uint64_t tailStart = std::max(diskBytes - kMiB, volumeEnd);
+  std::vector<ClearedRange> ranges{{tableEnd, kMiB - tableEnd, Place::ClearedStart}};
+  if (tailStart < tailEnd) ranges.push_back({tailStart, tailEnd - tailStart, Place::ClearedEnd});
+  return ranges;
 }
 
 }  // namespace usbwriter

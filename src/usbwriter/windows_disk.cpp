@@ -251,10 +251,10 @@ std::unique_ptr<Target> OpenDiskTarget(unsigned number, const std::wstring& sour
   wchar_t windows[MAX_PATH] = {}, program[MAX_PATH] = {};
   GetWindowsDirectoryW(windows, MAX_PATH);
   GetModuleFileNameW(nullptr, program, MAX_PATH);
-  if (holds(windows)) throw WriterError(shown, "Auf dem Datenträger läuft Windows; er wird nicht beschrieben.");
-  if (holds(program)) throw WriterError(shown, "Auf dem Datenträger liegt dieses Programm; er wird nicht beschrieben.");
+  if (holds(windows)) throw WriterError(shown, "Auf dem Datenträger läuft Windows.");
+  if (holds(program)) throw WriterError(shown, "Auf dem Datenträger liegt dieses Programm.");
   if (holds(writer::Extended(sourceFolder)) || holds(sourceFolder))
-    throw WriterError(shown, "Auf dem Datenträger liegt der Quellordner; er wird nicht beschrieben.");
+    throw WriterError(shown, "Auf dem Datenträger liegt der Quellordner.");
   if (facts->sectorBytes != 512)
     throw WriterError(shown, "Der Datenträger hat Sektoren von " + std::to_string(facts->sectorBytes) +
                                  " Bytes; der Stick-Schreiber kennt nur 512 Bytes.");
@@ -265,7 +265,7 @@ std::unique_ptr<Target> OpenDiskTarget(unsigned number, const std::wstring& sour
   DWORD got = 0;
   if (!DeviceIoControl(disk.get(), IOCTL_DISK_IS_WRITABLE, nullptr, 0, nullptr, 0, &got, nullptr) &&
       GetLastError() == ERROR_WRITE_PROTECT)
-    throw WriterError(shown, "Der Stick ist schreibgeschützt; er wird nicht beschrieben.");
+    throw WriterError(shown, "Der Stick ist schreibgeschützt.");
   return std::make_unique<DiskTarget>(std::move(disk), *facts);
 }
 

@@ -57,8 +57,11 @@ class ImageTarget : public Target {
     DeviceIoControl(handle_, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &got, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(bytes_);
-    if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
-      throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht angelegt werden", GetLastError()));
+    if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      const DWORD error = GetLastError();
+      Abandon();
+      throw WriterError(path_, SystemReason("Die Abbilddatei kann nicht in ihrer Größe angelegt werden", error));
+    }
   }
   void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
     ForEachDataRun(data, size, created_, [&](std::size_t at, std::size_t run) { PutAll(offset + at, data + at, run); });
@@ -86,6 +89,7 @@ class ImageTarget : public Target {
   }
   void Abandon() override {
     if (!created_) return;
+    created_ = false;
     CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
     DeleteFileW(Extended(Wide(path_)).c_str());
   }
@@ -130,7 +134,7 @@ class WindowsMachine : public Machine {
   std::unique_ptr<SourceTree> OpenSource(const std::string& folder, const std::string& target) override {
     std::vector<writer::WindowsExclusion> exclusions;
     if (!PhysicalDriveNumber(Wide(target)))
-      exclusions.push_back({Wide(target), "Das Ziel ist eine Datei des Quellordners; es wird nicht beschrieben.", true});
+      exclusions.push_back({Wide(target), "Das Ziel ist eine Datei des Quellordners.", true});
     return writer::OpenWindowsTree(Wide(folder), exclusions, [this](const std::string& note) { Out(note + "\n"); });
   }
   int ListDisks() override {
@@ -231,6 +235,7 @@ class WindowsMachine : public Machine {
       throw WriterError(name, "Die Ausgabe ist keine Pipe.");
     }
   }
+  bool StopAsked() override { return g_interrupted != 0; }
   void Out(const std::string& text) override {
     if (g_interrupted) throw Cancelled();
     if (pipe_ == INVALID_HANDLE_VALUE) return writer::PrintTo(GetStdHandle(STD_OUTPUT_HANDLE), text);

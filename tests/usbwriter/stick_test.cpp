@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "usbwriter/run.h"
@@ -138,12 +139,14 @@ class FakeMachine : public Machine {
     out += text;
   }
   void Error(const std::string& text) override { err += text; }
+  bool StopAsked() override { return stopAsked; }
   std::int64_t Now() override { return 1700000000; }
   double Seconds() override { return seconds_ += 1; }
 
   std::string out, err, pipe;
   int progressLines = 0;
   int readerLeavesAfter = 1 << 30;
+  bool stopAsked = false;
 
  private:
   MemorySource& source_;
@@ -236,28 +239,110 @@ TEST(Stick, WritesAValidVolumeAndReadsItBack) {
   EXPECT_EQ(Le(root + 64 + 22, 2), (23u << 11) | (13 << 5) | 10);
 }
 
-TEST(Stick, ReadBackFindsAChangedByte) {
+// Plans and writes the stick as a run does, then hands the disk to `change` before the
+// read-back, as if the stick changed between the two: the read-back's message, or "" when it passed.
+std::string ReadBackAfter(Scheme scheme, const std::function<void(std::uint8_t* disk, std::uint64_t volume,
+                                                                    const StickPlan& plan)>& change) {
   MemorySource source(InstallationTree());
   MemoryDisk disk(kDisk);
   FakeMachine machine(source, disk);
-  ASSERT_EQ(RunOn(source, disk, machine, {}), 0) << machine.err;
-  // The same stick, its source changed by one byte after writing.
-  source.Files()["sources/boot.wim"].content[69999] = 'X';
   StickPlan plan;
   Options options;
+  options.scheme = scheme;
   options.verify = true;
   writer::ProgressLines progress(machine);
-  // Plan again as the run did (the random numbers differ, so the table is compared by place).
-  MemorySource same(InstallationTree());
-  PlanStick(plan, options, kDisk, same, machine, progress);
+  PlanStick(plan, options, kDisk, source, machine, progress);
+  WrittenBlocks written;
   std::uint64_t done = 0;
+  const std::uint64_t total = WriteProgressBytes(plan) + VerifyProgressBytes(plan);
+  WriteStick(plan, source, machine, disk, progress, done, total, written);
+  EXPECT_EQ(done, WriteProgressBytes(plan));
+  change(disk.bytes_.data(), plan.partition.first * 512, plan);
   try {
-    VerifyStick(plan, source, machine, disk, progress, done, 1);
-    FAIL() << "no difference found";
+    VerifyStick(plan, written, source, machine, disk, progress, done, total);
   } catch (const WriterError& error) {
-    EXPECT_EQ(error.reason.rfind("Prüfung fehlgeschlagen: ", 0), 0u) << error.reason;
-    EXPECT_NE(error.reason.find("Q:\\Quelle\\sources/boot.wim unterscheidet sich ab Byte 69999"), std::string::npos)
-        << error.reason;
+    return error.reason;
+  }
+  EXPECT_EQ(done, total) << "every byte written is read back and counted once";
+  return "";
+}
+
+TEST(Stick, ReadBackComparesEveryByteWritten) {
+  using Change = std::function<void(std::uint8_t*, std::uint64_t, const StickPlan&)>;
+  auto flip = [](std::uint64_t (*at)(std::uint64_t volume, const StickPlan& plan)) -> Change {
+    return [at](std::uint8_t* d, std::uint64_t volume, const StickPlan& plan) { d[at(volume, plan)] ^= 0x01; };
+  };
+  struct Case {
+    const char* what;
+    Scheme scheme;
+    Change change;
+    const char* named;
+  };
+  const auto fat = [](const StickPlan& plan) { return std::uint64_t{plan.geometry.fatSectors} * 512; };
+  const auto data = [](std::uint64_t volume, const StickPlan& plan) {
+    return volume + std::uint64_t{plan.geometry.DataStart()} * 512;
+  };
+  const Case cases[] = {
+      {"the MBR's code", Scheme::Mbr, flip([](auto, auto&) { return std::uint64_t{100}; }),
+       "Master Boot Record (Sektor 0 des Sticks) unterscheidet sich."},
+      {"a second partition entry", Scheme::Mbr, flip([](auto, auto&) { return std::uint64_t{446 + 16 + 4}; }),
+       "Master Boot Record (Sektor 0 des Sticks)"},
+      {"the cleared first MiB", Scheme::Mbr, flip([](auto, auto&) { return std::uint64_t{700 * 512}; }),
+       "Gelöschter Bereich vor der Partition (Sektoren 1–2.047 des Sticks)"},
+      {"the cleared last MiB", Scheme::Mbr, flip([](auto, auto&) { return std::uint64_t{kDisk - 512}; }),
+       "Gelöschter Bereich am Ende des Sticks"},
+      {"the volume's boot code", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 200; }),
+       "Bootsektor (Sektor 0) unterscheidet sich."},
+      {"the media byte", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 21; }), "Bootsektor (Sektor 0)"},
+      {"the label in the parameter block", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 71; }),
+       "Bootsektor (Sektor 0)"},
+      {"FSInfo", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 512 + 490; }), "FSInfo-Sektor (Sektor 1)"},
+      {"the second boot sector", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 2 * 512 + 100; }),
+       "Zweiter Bootsektor (Sektor 2)"},
+      {"the backup boot sector", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 6 * 512 + 100; }),
+       "Sicherungs-Bootsektor (Sektor 6) unterscheidet sich."},
+      {"the backup FSInfo", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 7 * 512 + 4; }),
+       "Sicherungs-FSInfo-Sektor (Sektor 7)"},
+      {"an unused reserved sector", Scheme::Mbr, flip([](std::uint64_t v, auto&) { return v + 20 * 512; }),
+       "Reservierte Sektoren (Sektoren 9–31)"},
+      {"a free entry of FAT 1", Scheme::Mbr,
+       [&](std::uint8_t* d, std::uint64_t v, const StickPlan& plan) { d[v + 32 * 512 + fat(plan) - 4] = 0x07; },
+       "FAT 1 (Sektoren 32–"},
+      {"FAT 2", Scheme::Mbr, [&](std::uint8_t* d, std::uint64_t v, const StickPlan& plan) { d[v + 32 * 512 + fat(plan) + 9] ^= 1; },
+       "FAT 2 (Sektoren "},
+      {"the root folder's cluster after its entries", Scheme::Mbr,
+       [&](std::uint8_t* d, std::uint64_t v, const StickPlan& plan) {
+         d[data(v, plan) + std::uint64_t{plan.root->clusters} * plan.geometry.ClusterBytes() - 1] = 'x';
+       },
+       "Stammordner (Sektor "},
+      {"a file's data", Scheme::Mbr,
+       [&](std::uint8_t* d, std::uint64_t v, const StickPlan& plan) {
+         const FatNode* boot = plan.root->children[0];  // bootmgr, first by name
+         d[v + plan.geometry.ClusterSector(boot->firstCluster) * 512 + 449999] ^= 0x20;
+       },
+       "Datei \\bootmgr (Sektoren "},
+      {"the zeros after a file's end in its last cluster", Scheme::Mbr,
+       [&](std::uint8_t* d, std::uint64_t v, const StickPlan& plan) {
+         const FatNode* boot = plan.root->children[0];
+         d[v + plan.geometry.ClusterSector(boot->firstCluster) * 512 + 450001] = 1;
+       },
+       "Datei \\bootmgr"},
+      {"the protective MBR", Scheme::Gpt, flip([](auto, auto&) { return std::uint64_t{10}; }), "Schutz-MBR der GPT (Sektor 0 des Sticks)"},
+      {"the GPT header's reserved bytes", Scheme::Gpt, flip([](auto, auto&) { return std::uint64_t{512 + 200}; }),
+       "GPT-Kopf (Sektor 1 des Sticks)"},
+      {"an unused GPT entry", Scheme::Gpt, flip([](auto, auto&) { return std::uint64_t{2 * 512 + 128 * 5}; }),
+       "GPT-Einträge (Sektoren 2–33 des Sticks)"},
+      {"the backup GPT header", Scheme::Gpt, flip([](auto, auto&) { return std::uint64_t{kDisk - 512 + 30}; }),
+       "Sicherungskopie des GPT-Kopfes"},
+      {"the backup GPT entries", Scheme::Gpt, flip([](auto, auto&) { return std::uint64_t{kDisk - 20 * 512}; }),
+       "Sicherungskopie der GPT-Einträge"},
+  };
+  EXPECT_EQ(ReadBackAfter(Scheme::Mbr, [](auto*, auto, auto&) {}), "") << "unchanged, the read-back passes";
+  EXPECT_EQ(ReadBackAfter(Scheme::Gpt, [](auto*, auto, auto&) {}), "");
+  for (const Case& c : cases) {
+    const std::string said = ReadBackAfter(c.scheme, c.change);
+    EXPECT_EQ(said.rfind("Prüfung fehlgeschlagen: ", 0), 0u) << c.what << ": " << said;
+    EXPECT_NE(said.find(c.named), std::string::npos) << c.what << ": " << said;
   }
 }
 
@@ -269,7 +354,8 @@ TEST(Stick, AStickOfTheWrongFileSystemIsNoMatch) {
   writer::ProgressLines progress(machine);
   PlanStick(plan, Options{}, kDisk, source, machine, progress);
   std::uint64_t done = 0;
-  EXPECT_THROW(VerifyStick(plan, source, machine, disk, progress, done, 1), WriterError);
+  // Without digests (nothing was written), only the walk can tell: there is no table.
+  EXPECT_THROW(VerifyStick(plan, WrittenBlocks{}, source, machine, disk, progress, done, 1), WriterError);
 }
 
 void ExpectRefusedBeforeWriting(std::map<std::string, FakeFile> files, const std::vector<std::string>& args,
