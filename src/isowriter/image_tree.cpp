@@ -67,7 +67,7 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
     Node* folder = pending.back();
     pending.pop_back();
     const std::string folderPath = folder->Path();
-    source.List(folderPath, [&](SourceEntry&& entry) {
+    source.List(folderPath, folder->identity, [&](SourceEntry&& entry) {
       const std::string path = ChildPath(folderPath, entry.name);
       writer::CheckEntryName(entry.name, source.HostPath(path));
       if (folder == image.root && !options.boot.empty() && source.SameName(entry.name, options.catalog))
@@ -78,6 +78,7 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
       node->directory = entry.directory;
       node->size = entry.directory ? 0 : entry.size;
       node->modified = entry.modified;
+      node->identity = entry.identity;
       node->parent = folder;
       node->inIso = !Matches(source, options.hidden, path) && folder->inIso;
       node->inUdf = !Matches(source, options.hiddenUdf, path) && folder->inUdf;
@@ -119,7 +120,7 @@ namespace {
 ContentHash::Value HashOf(SourceTree& source, const Node& node, const ContentHash::Key& key,
                           std::vector<std::uint8_t>& buffer) {
   const std::string path = node.Path();
-  auto file = source.Open(path);
+  auto file = source.Open(path, node.identity);
   ContentHash hash(key);
   std::uint64_t total = 0;
   for (;;) {
@@ -135,8 +136,8 @@ ContentHash::Value HashOf(SourceTree& source, const Node& node, const ContentHas
 
 bool SameContent(SourceTree& source, const Node& a, const Node& b, std::vector<std::uint8_t>& bufferA,
                  std::vector<std::uint8_t>& bufferB) {
-  auto fileA = source.Open(a.Path());
-  auto fileB = source.Open(b.Path());
+  auto fileA = source.Open(a.Path(), a.identity);
+  auto fileB = source.Open(b.Path(), b.identity);
   for (;;) {
     const std::size_t gotA = fileA->Read(bufferA.data(), bufferA.size());
     std::size_t gotB = 0;

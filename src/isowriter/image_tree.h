@@ -69,6 +69,7 @@ struct Node {
   // tree come first, in identifier order (the UDF tree takes any order).
   ChildList children;
   Node* sameContentAs = nullptr;  // set for a duplicate: it shares that node's extent
+  writer::EntryIdentity identity;  // as listed: what is opened must be this entry
 
   // ISO 9660 and Rock Ridge.
   std::uint32_t isoDirSector = 0, isoDirBytes = 0;

@@ -96,7 +96,7 @@ void WriteFileData(const Image& image, SourceTree& source, SectorWriter& out, Pr
   for (const Node* file : image.dataOrder) {
     out.SkipTo(file->dataSector);
     const std::string path = file->Path();
-    auto input = source.Open(path);
+    auto input = source.Open(path, file->identity);
     std::uint64_t copied = 0;
     for (;;) {
       const std::size_t got = input->Read(buffer.data(), buffer.size());

@@ -73,6 +73,7 @@ struct FatNode {
   std::uint32_t clusters = 0;
   std::uint32_t entries = 0;  // folders: 32-byte entries
   std::int32_t part = -1;     // a part of the split set (index into its plan)
+  writer::EntryIdentity identity;  // as listed: what is opened must be this entry
   std::uint8_t caseFlags = 0;
   bool directory = false;
   std::string Path() const;  // relative to the source folder, '/'-separated
@@ -82,6 +83,7 @@ struct FatNode {
 struct SplitSource {
   std::string shown;            // the source file as the user knows it
   std::string sourcePath;       // in the source folder
+  writer::EntryIdentity identity;  // of the source file, as listed
   std::string exportedPath;     // the temporary WIM dism.exe made of a solid file; empty if none
   std::uint64_t bytes = 0;      // of the file that is split
   wim::SplitPlan plan;

@@ -69,7 +69,7 @@ void BuildTree(StickPlan& plan, SourceTree& source) {
     FatNode* folder = pending.back();
     pending.pop_back();
     const std::string folderPath = folder->Path();
-    source.List(folderPath, [&](writer::SourceEntry&& entry) {
+    source.List(folderPath, folder->identity, [&](writer::SourceEntry&& entry) {
       const std::string path = ChildPath(folderPath, entry.name);
       writer::CheckEntryName(entry.name, source.HostPath(path));
       if (const std::string problem = LongNameProblem(entry.name); !problem.empty())
@@ -79,6 +79,7 @@ void BuildTree(StickPlan& plan, SourceTree& source) {
       node->directory = entry.directory;
       node->size = entry.directory ? 0 : entry.size;
       node->modified = entry.modified;
+      node->identity = entry.identity;
       node->parent = folder;
       folder->children.push_back(node);
     });
@@ -100,7 +101,8 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
   SplitSource split;
   split.sourcePath = file.Path();
   split.shown = source.HostPath(split.sourcePath);
-  std::unique_ptr<SourceFile> input = source.Open(split.sourcePath);
+  split.identity = file.identity;
+  std::unique_ptr<SourceFile> input = source.Open(split.sourcePath, split.identity);
   wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
     return input->ReadAt(offset, buffer, size);
   };

@@ -470,7 +470,7 @@ class Checker {
       });
     // A solid source was exported first; the set is checked against what was split.
     std::unique_ptr<SourceFile> input =
-        split.exportedPath.empty() ? source_.Open(split.sourcePath) : services_.OpenFile(split.exportedPath);
+        split.exportedPath.empty() ? source_.Open(split.sourcePath, split.identity) : services_.OpenFile(split.exportedPath);
     const wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
       return input->ReadAt(offset, buffer, size);
     };

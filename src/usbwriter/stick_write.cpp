@@ -207,7 +207,7 @@ void PutFile(const StickPlan& plan, const FatNode& file, SourceTree& source, Ser
   if (file.part >= 0) {
     const SplitSource& split = *plan.split;
     std::unique_ptr<SourceFile> input =
-        split.exportedPath.empty() ? source.Open(split.sourcePath) : services.OpenFile(split.exportedPath);
+        split.exportedPath.empty() ? source.Open(split.sourcePath, split.identity) : services.OpenFile(split.exportedPath);
     const wim::ReadAt read = [&input](std::uint64_t offset, void* buffer, std::size_t size) {
       return input->ReadAt(offset, buffer, size);
     };
@@ -222,7 +222,7 @@ void PutFile(const StickPlan& plan, const FatNode& file, SourceTree& source, Ser
       throw WriterError(split.shown, "Der Teil " + file.name + " hat nicht die geplante Größe.");
   } else {
     const std::string path = file.Path();
-    std::unique_ptr<SourceFile> input = source.Open(path);
+    std::unique_ptr<SourceFile> input = source.Open(path, file.identity);
     std::uint64_t copied = 0;
     for (;;) {
       std::size_t room = 0;

@@ -58,6 +58,13 @@ class PosixFile : public SourceFile {
   std::string path_;
 };
 
+const char* const kFileReplaced = "Die Datei wurde während des Schreibens ersetzt.";
+const char* const kFolderReplaced = "Der Ordner wurde während des Schreibens ersetzt.";
+
+EntryIdentity IdentityOf(const struct stat& info, bool viaLink) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true, viaLink};
+}
+
 class PosixTree : public SourceTree {
  public:
   PosixTree(std::string root, std::vector<PosixExclusion> exclusions, std::function<void(const std::string&)> note)
@@ -67,17 +74,30 @@ class PosixTree : public SourceTree {
       realRoot_ = real;
       std::free(real);
     }
+    // The folder the user named (a link to it is fine); everything below is opened from it.
+    rootFd_ = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~PosixTree() override {
+    if (folderFd_ >= 0) ::close(folderFd_);
+    if (rootFd_ >= 0) ::close(rootFd_);
   }
 
-  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
+  void List(const std::string& folder, const EntryIdentity& listed,
+            const std::function<void(SourceEntry&&)>& take) override {
     const std::string path = Full(folder);
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) throw WriterError(path, PosixReason("Der Ordner kann nicht gelesen werden", errno));
+    const int fd = ::dup(FolderFd(folder, listed));
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      throw WriterError(path, PosixReason("Der Ordner kann nicht gelesen werden", error));
+    }
+    ::rewinddir(dir);  // the copy shares its position with the folder's own descriptor
     try {
       while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (auto found = Entry(path + "/" + name, name)) take(std::move(*found));
+        if (auto found = Entry(::dirfd(dir), path + "/" + name, name)) take(std::move(*found));
       }
     } catch (...) {
       ::closedir(dir);
@@ -85,33 +105,82 @@ class PosixTree : public SourceTree {
     }
     ::closedir(dir);
   }
-  std::unique_ptr<SourceFile> Open(const std::string& file) override {
+  std::unique_ptr<SourceFile> Open(const std::string& file, const EntryIdentity& listed) override {
     const std::string path = Full(file);
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     // Without blocking: a file swapped for a FIFO since the listing must not hang the run.
-    // (For a regular file the flag changes nothing, so it stays.)
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // (For a regular file the flag changes nothing, so it stays.) A link is not followed
+    // unless the listing took it as the file inside the folder it leads to.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (listed.viaLink ? 0 : O_NOFOLLOW);
+    const int fd = listed.viaLink ? ::open(path.c_str(), flags) : ::openat(FolderFd(folder, {}), name.c_str(), flags);
+    if (fd < 0 && errno == ELOOP) throw WriterError(path, kFileReplaced);
     if (fd < 0) throw WriterError(path, PosixReason("Die Datei kann nicht geöffnet werden", errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       ::close(fd);
       throw WriterError(path, "Die Datei ist keine gewöhnliche Datei mehr.");
     }
+    if (!listed.Same(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino))) {
+      ::close(fd);
+      throw WriterError(path, kFileReplaced);
+    }
     return std::make_unique<PosixFile>(fd, path, info.st_size);
   }
   std::string HostPath(const std::string& path) const override { return Full(path); }
   std::int64_t RootModified() override {
     struct stat info {};
-    if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (rootFd_ < 0 || ::fstat(rootFd_, &info) != 0 || !S_ISDIR(info.st_mode))
       throw WriterError(root_, "Der Quellordner fehlt oder ist kein Ordner.");
     return info.st_mtime;
   }
 
  private:
-  std::optional<SourceEntry> Entry(const std::string& child, const std::string& name) {
+  // The folder opened from the source folder one name at a time, never through a link, and
+  // checked to be the folder listed. The last one stays open: files come folder by folder.
+  int FolderFd(const std::string& folder, const EntryIdentity& listed) {
+    if (folder.empty()) return rootFd_;
+    if (folderFd_ >= 0 && folder == folderPath_ && !listed.known) {
+      // Still the folder its path leads to: not renamed away, not swapped for a link.
+      struct stat now {}, kept {};
+      if (::fstatat(rootFd_, folder.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folderFd_, &kept) != 0 ||
+          now.st_dev != kept.st_dev || now.st_ino != kept.st_ino)
+        throw WriterError(Full(folder), kFolderReplaced);
+      return folderFd_;
+    }
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = -1;
+    int at = rootFd_;
+    for (std::size_t start = 0;;) {
+      const std::size_t slash = folder.find('/', start);
+      const std::string name = folder.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int error = errno;
+      if (at != rootFd_) ::close(at);
+      if (next < 0 && (error == ELOOP || error == ENOTDIR)) throw WriterError(Full(folder), kFolderReplaced);
+      if (next < 0) throw WriterError(Full(folder), PosixReason("Der Ordner kann nicht gelesen werden", error));
+      at = next;
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
     struct stat info {};
-    if (::lstat(child.c_str(), &info) != 0)
+    if (::fstat(at, &info) != 0 ||
+        !listed.Same(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino))) {
+      ::close(at);
+      throw WriterError(Full(folder), kFolderReplaced);
+    }
+    folderFd_ = at;
+    folderPath_ = folder;
+    return at;
+  }
+
+  std::optional<SourceEntry> Entry(int folderFd, const std::string& child, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       throw WriterError(child, PosixReason("Der Eintrag kann nicht gelesen werden", errno));
-    if (S_ISLNK(info.st_mode)) {
+    const bool link = S_ISLNK(info.st_mode);
+    if (link) {
       // A link to a file inside the source folder is taken as that file; links to folders
       // could loop, and a link out of the folder would put a file of the machine into the
       // image: both are left out.
@@ -136,7 +205,7 @@ class PosixTree : public SourceTree {
       return std::nullopt;
     }
     return SourceEntry{name, S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size),
-                       static_cast<std::int64_t>(info.st_mtime)};
+                       static_cast<std::int64_t>(info.st_mtime), IdentityOf(info, link)};
   }
   bool InsideRoot(const std::string& link) const {
     char* real = ::realpath(link.c_str(), nullptr);
@@ -154,6 +223,9 @@ class PosixTree : public SourceTree {
   std::string realRoot_;
   std::vector<PosixExclusion> exclusions_;
   std::function<void(const std::string&)> note_;
+  int rootFd_ = -1;
+  int folderFd_ = -1;
+  std::string folderPath_;
 };
 
 }  // namespace

@@ -20,11 +20,24 @@ struct WriterError : std::runtime_error {
   std::string reason;
 };
 
+// An entry as the file system knows it when it is listed (device and inode; volume serial
+// number and file index): what is opened later must be that entry, not whatever took its
+// name since (a link out of the folder, a junction, another file).
+struct EntryIdentity {
+  std::uint64_t volume = 0, file = 0;
+  bool known = false;
+  bool viaLink = false;  // listed through a link to a file inside the folder: the link is followed
+  bool Same(std::uint64_t otherVolume, std::uint64_t otherFile) const {
+    return !known || (volume == otherVolume && file == otherFile);
+  }
+};
+
 struct SourceEntry {
   std::string name;  // UTF-8
   bool directory = false;
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // seconds since 1970-01-01 UTC
+  EntryIdentity identity;
 };
 
 class SourceFile {
@@ -43,9 +56,14 @@ class SourceTree {
   virtual ~SourceTree() = default;
   // Hands each entry of the folder to `take` as it is read, in no particular order: a
   // folder of any size is never held as a list. Links, devices and the writer's own output
-  // are handled by the front end's rules (see posix_tree.h, windows_tree.h).
-  virtual void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) = 0;
-  virtual std::unique_ptr<SourceFile> Open(const std::string& file) = 0;
+  // are handled by the front end's rules (see posix_tree.h, windows_tree.h). `listed` is the
+  // folder's identity from its parent's listing (nothing for the source folder itself).
+  // A folder or file that is no longer the entry listed (swapped for a link, a junction or
+  // another entry) stops the run (WriterError "... wurde während des Schreibens ersetzt.")
+  // before a byte of it is read.
+  virtual void List(const std::string& folder, const EntryIdentity& listed,
+                    const std::function<void(SourceEntry&&)>& take) = 0;
+  virtual std::unique_ptr<SourceFile> Open(const std::string& file, const EntryIdentity& listed) = 0;
   // The path as the user would write it, for messages.
   virtual std::string HostPath(const std::string& path) const = 0;
   // The folder's own modification time.

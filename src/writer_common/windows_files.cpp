@@ -69,8 +69,7 @@ std::optional<FileFacts> FactsOf(const std::wstring& extendedPath, DWORD& error,
       CloseHandle(handle);
       return std::nullopt;
     }
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      facts.identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
+    facts.identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.modified = info.ftLastWriteTime;
   }

@@ -79,8 +79,23 @@ class WindowsTree : public SourceTree {
     return SameText(Wide(std::string(a)), Wide(std::string(b)));
   }
 
-  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
+  void List(const std::string& folder, const EntryIdentity& listed,
+            const std::function<void(SourceEntry&&)>& take) override {
     const std::wstring path = Full(folder);
+    // The folder listed by its parent, not a junction or folder link that took its name; each
+    // file below is checked again when it is opened.
+    HANDLE handle = CreateFileW((path + L"\\").c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    // (The source folder itself may be a link: the user named it.)
+    if (!read || (!folder.empty() && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !listed.Same(info.dwVolumeSerialNumber, FileIndex(info)))
+      throw WriterError(HostPath(folder), "Der Ordner wurde während des Schreibens ersetzt.");
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
@@ -102,11 +117,21 @@ class WindowsTree : public SourceTree {
       throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
   }
 
-  std::unique_ptr<SourceFile> Open(const std::string& file) override {
+  std::unique_ptr<SourceFile> Open(const std::string& file, const EntryIdentity& listed) override {
+    // A link is not followed unless the listing took it as the file inside the folder it
+    // leads to; either way the file opened must be the one listed.
     HANDLE handle = CreateFileW(Full(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN | (listed.viaLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (handle == INVALID_HANDLE_VALUE)
       throw WriterError(HostPath(file), SystemReason("Die Datei kann nicht geöffnet werden", GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) ||
+        ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !listed.viaLink) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !listed.Same(info.dwVolumeSerialNumber, FileIndex(info))) {
+      CloseHandle(handle);
+      throw WriterError(HostPath(file), "Die Datei wurde während des Schreibens ersetzt.");
+    }
     return std::make_unique<WindowsFile>(handle, HostPath(file));
   }
 
@@ -125,6 +150,13 @@ class WindowsTree : public SourceTree {
   }
 
  private:
+  static std::uint64_t FileIndex(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  static EntryIdentity ListedIdentity(const Identity& identity, bool viaLink) {
+    if (!identity.known) return {};
+    return {identity.volume, (static_cast<std::uint64_t>(identity.high) << 32) | identity.low, true, viaLink};
+  }
   static std::wstring Backslashed(const std::string& relative) {
     std::wstring wide = Wide(relative);
     for (wchar_t& c : wide)
@@ -146,17 +178,20 @@ class WindowsTree : public SourceTree {
         note_("Hinweis: Ordnerverknüpfung ausgelassen: " + HostPath(relative));
         return std::nullopt;
       }
-      return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime)};
+      DWORD error = 0;
+      const auto facts = FactsOf(full + L"\\", error, true);
+      if (!facts) throw WriterError(HostPath(relative), SystemReason("Der Ordner kann nicht gelesen werden", error));
+      return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime), ListedIdentity(facts->identity, false)};
     }
     // Every file is opened once here: the listing shows a link, not where it leads (and
-    // under Wine a Unix link does not show at all). Only a link, or a file that could be
-    // one of the writer's own (by name or size), is asked for its identity.
+    // under Wine a Unix link does not show at all), and every file's identity is kept, so
+    // what is opened later is the file listed here.
     const std::uint64_t listedSize = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     bool details = link;
     for (const Excluded& excluded : excluded_)
       details = details || SameText(name, excluded.name) || (excluded.bySize && listedSize == excluded.size);
     DWORD error = 0;
-    const auto facts = FactsOf(full, error, details);
+    const auto facts = FactsOf(full, error, true);
     if (!facts)
       throw WriterError(HostPath(relative), SystemReason(link ? "Die Verknüpfung führt zu keiner Datei"
                                                               : "Der Eintrag kann nicht gelesen werden",
@@ -170,8 +205,9 @@ class WindowsTree : public SourceTree {
       note_("Hinweis: Verknüpfung aus dem Quellordner hinaus ausgelassen: " + HostPath(relative));
       return std::nullopt;
     }
-    if (!details) return SourceEntry{*utf8, false, listedSize, UnixSeconds(data.ftLastWriteTime)};
-    return SourceEntry{*utf8, false, facts->size, UnixSeconds(facts->modified)};
+    const EntryIdentity identity = ListedIdentity(facts->identity, link);
+    if (!details) return SourceEntry{*utf8, false, listedSize, UnixSeconds(data.ftLastWriteTime), identity};
+    return SourceEntry{*utf8, false, facts->size, UnixSeconds(facts->modified), identity};
   }
 
   // Whether a file's real place lies below the source folder's real place.

@@ -27,7 +27,8 @@ class FakeTree : public SourceTree {
  public:
   explicit FakeTree(std::map<std::string, FakeFile>& files, std::map<std::string, int>& opens)
       : files_(files), opens_(opens) {}
-  void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
+  void List(const std::string& folder, const writer::EntryIdentity&,
+            const std::function<void(SourceEntry&&)>& take) override {
     const std::string prefix = folder.empty() ? "" : folder + "/";
     for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.rfind(prefix, 0) == 0;) {
       const std::string rest = it->first.substr(prefix.size());
@@ -38,11 +39,11 @@ class FakeTree : public SourceTree {
       }
       const FakeFile& file = it->second;
       const std::uint64_t size = file.sizeShown >= 0 ? file.sizeShown : file.content.size();
-      take({rest, file.directory, size, 1700000000});
+      take({rest, file.directory, size, 1700000000, {}});
       ++it;
     }
   }
-  std::unique_ptr<SourceFile> Open(const std::string& path) override {
+  std::unique_ptr<SourceFile> Open(const std::string& path, const writer::EntryIdentity&) override {
     ++opens_[path];
     const FakeFile& file = files_.at(path);
     if (file.unreadable) throw WriterError(HostPath(path), "Die Datei kann nicht geöffnet werden (Zugriff verweigert).");

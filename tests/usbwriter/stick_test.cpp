@@ -7,7 +7,14 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "usbwriter/run.h"
+#include "writer_common/posix_tree.h"
 
 namespace usbwriter {
 namespace {
@@ -21,16 +28,17 @@ struct FakeFile {
 class MemorySource : public SourceTree {
  public:
   explicit MemorySource(std::map<std::string, FakeFile> files) : files_(std::move(files)) {}
-  void List(const std::string& folder, const std::function<void(writer::SourceEntry&&)>& take) override {
+  void List(const std::string& folder, const writer::EntryIdentity&,
+            const std::function<void(writer::SourceEntry&&)>& take) override {
     const std::string prefix = folder.empty() ? "" : folder + "/";
     for (const auto& [path, file] : files_) {
       if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size()) continue;
       const std::string rest = path.substr(prefix.size());
       if (rest.find('/') != std::string::npos) continue;
-      take({rest, file.directory, file.size != ~0ull ? file.size : file.content.size(), 1700000000});
+      take({rest, file.directory, file.size != ~0ull ? file.size : file.content.size(), 1700000000, {}});
     }
   }
-  std::unique_ptr<SourceFile> Open(const std::string& path) override {
+  std::unique_ptr<SourceFile> Open(const std::string& path, const writer::EntryIdentity& = {}) override {
     struct Reader : SourceFile {
       Reader(const FakeFile& file) : file(file) {}
       std::uint64_t Size() const { return file.size != ~0ull ? file.size : file.content.size(); }
@@ -112,8 +120,13 @@ class FakeMachine : public Machine {
   std::unique_ptr<SourceTree> OpenSource(const std::string&, const std::string&) override {
     struct Borrowed : SourceTree {
       explicit Borrowed(MemorySource& s) : s(s) {}
-      void List(const std::string& f, const std::function<void(writer::SourceEntry&&)>& t) override { s.List(f, t); }
-      std::unique_ptr<SourceFile> Open(const std::string& p) override { return s.Open(p); }
+      void List(const std::string& f, const writer::EntryIdentity& i,
+                const std::function<void(writer::SourceEntry&&)>& t) override {
+        s.List(f, i, t);
+      }
+      std::unique_ptr<SourceFile> Open(const std::string& p, const writer::EntryIdentity& i) override {
+        return s.Open(p, i);
+      }
       std::string HostPath(const std::string& p) const override { return s.HostPath(p); }
       std::int64_t RootModified() override { return s.RootModified(); }
       MemorySource& s;
@@ -469,6 +482,105 @@ TEST(Stick, CommandLineRefusalsWriteNothing) {
   EXPECT_EQ(RunUsbWriter({"--scheme", "x", "a", "b"}, machine), 2);
   EXPECT_TRUE(disk.writes.empty());
 }
+
+namespace swapped {
+
+// A real folder on this machine, read through the writers' own POSIX tree.
+struct Folder {
+  Folder() {
+    char pattern[] = "/tmp/usbwriter-swap-XXXXXX";
+    base = ::mkdtemp(pattern);
+    Make("quelle");
+    Make("quelle/sources");
+    Put("quelle/bootmgr", std::string(3000, 'B'));
+    Put("quelle/sources/boot.wim", std::string(5000, 'W'));
+    Put("quelle/sources/setup.txt", "setup");
+    Make("draussen");
+    Put("draussen/geheim", std::string(5000, 'S') + "GEHEIM-NUR-FUER-ADMINS");
+    Put("draussen/boot.wim", std::string(5000, 'S') + "GEHEIM-NUR-FUER-ADMINS");
+  }
+  ~Folder() { std::system(("rm -rf '" + base + "'").c_str()); }
+  std::string At(const std::string& relative) const { return base + "/" + relative; }
+  void Make(const std::string& relative) const { ASSERT_EQ(::mkdir(At(relative).c_str(), 0755), 0); }
+  void Put(const std::string& relative, const std::string& text) const {
+    std::FILE* file = std::fopen(At(relative).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  std::string base;
+};
+
+// Plans the stick from the folder, lets `swap` change the folder, then writes: the reason the
+// writing stopped ("" when it did not), and whether the outside bytes reached the disk.
+std::pair<std::string, bool> WriteAfterSwap(const Folder& folder, const std::function<void()>& swap) {
+  MemorySource unused({});
+  MemoryDisk disk(kDisk, 0);
+  FakeMachine machine(unused, disk);
+  auto tree = writer::OpenPosixTree(folder.At("quelle"), {}, [](const std::string&) {});
+  StickPlan plan;
+  writer::ProgressLines progress(machine);
+  PlanStick(plan, Options{}, kDisk, *tree, machine, progress);
+  swap();
+  WrittenBlocks written;
+  std::uint64_t done = 0;
+  std::string reason;
+  try {
+    WriteStick(plan, *tree, machine, disk, progress, done, WriteProgressBytes(plan), written);
+  } catch (const WriterError& error) {
+    reason = error.reason + " Datei: " + error.file;
+  }
+  const std::string secret = "GEHEIM-NUR-FUER-ADMINS";
+  const bool leaked = std::search(disk.bytes_.begin(), disk.bytes_.end(), secret.begin(), secret.end()) != disk.bytes_.end();
+  return {reason, leaked};
+}
+
+TEST(Stick, NothingFromOutsideTheFolderWhenItChangesAfterTheListing) {
+  struct Case {
+    const char* what;
+    std::function<void(const Folder&)> swap;
+    const char* says;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"a file swapped for a link to a file outside",
+       [](const Folder& f) {
+         ::unlink(f.At("quelle/sources/boot.wim").c_str());
+         ASSERT_EQ(::symlink(f.At("draussen/geheim").c_str(), f.At("quelle/sources/boot.wim").c_str()), 0);
+       },
+       "Die Datei wurde während des Schreibens ersetzt.", "quelle/sources/boot.wim"},
+      {"a file swapped for another file of the same size",
+       [](const Folder& f) {
+         ASSERT_EQ(::rename(f.At("draussen/geheim").c_str(), f.At("quelle/sources/boot.wim").c_str()), 0);
+       },
+       "Die Datei wurde während des Schreibens ersetzt.", "quelle/sources/boot.wim"},
+      {"a folder swapped for a link to a folder outside",
+       [](const Folder& f) {
+         ASSERT_EQ(::rename(f.At("quelle/sources").c_str(), f.At("alt").c_str()), 0);
+         ASSERT_EQ(::symlink(f.At("draussen").c_str(), f.At("quelle/sources").c_str()), 0);
+       },
+       "Der Ordner wurde während des Schreibens ersetzt.", "quelle/sources"},
+      {"a folder swapped for another folder",
+       [](const Folder& f) {
+         ASSERT_EQ(::rename(f.At("quelle/sources").c_str(), f.At("alt").c_str()), 0);
+         ASSERT_EQ(::rename(f.At("draussen").c_str(), f.At("quelle/sources").c_str()), 0);
+       },
+       "Der Ordner wurde während des Schreibens ersetzt.", "quelle/sources"},
+  };
+  {
+    Folder unchanged;
+    EXPECT_EQ(WriteAfterSwap(unchanged, [] {}).first, "") << "nothing swapped: written";
+  }
+  for (const Case& c : cases) {
+    Folder folder;
+    const auto [reason, leaked] = WriteAfterSwap(folder, [&] { c.swap(folder); });
+    EXPECT_NE(reason.find(c.says), std::string::npos) << c.what << ": " << reason;
+    EXPECT_NE(reason.find(c.names), std::string::npos) << c.what << ": " << reason;
+    EXPECT_FALSE(leaked) << c.what << ": bytes from outside the folder reached the stick";
+  }
+}
+
+}  // namespace swapped
 
 }  // namespace
 }  // namespace usbwriter
