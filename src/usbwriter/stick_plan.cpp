@@ -127,7 +127,7 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
     for (std::uint32_t index = 1; index <= images; ++index) {
       progress.Note("dism.exe exportiert Abbild " + std::to_string(index) + " von " + std::to_string(images) + " aus " +
                     split.shown + " in eine teilbare WIM-Datei ...");
-      const int code = services.Run(*dism, {"/Export-Image", "/SourceImageFile:" + split.shown,
+      const int code = services.Run(*dism, {"/Export-Image", "/SourceImageFile:" + source.OpenedPath(split.sourcePath),
                                             "/SourceIndex:" + std::to_string(index),
                                             "/DestinationImageFile:" + split.exportedPath, "/Compress:max"});
       if (code != 0)

@@ -40,8 +40,9 @@ inline bool WriteAllAt(HANDLE handle, std::uint64_t offset, const std::uint8_t* 
     const DWORD chunk = static_cast<DWORD>(std::min(size, kLargestTransfer));
     OVERLAPPED at = At(offset);
     DWORD put = 0;
-    if (!WriteFile(handle, data, chunk, &put, &at) || put != chunk) {
-      if (put != chunk && GetLastError() == 0) SetLastError(shortWriteError);
+    if (!WriteFile(handle, data, chunk, &put, &at)) return false;
+    if (put != chunk) {  // a short write that succeeded: the last error says nothing of it
+      SetLastError(shortWriteError);
       return false;
     }
     offset += chunk;

@@ -138,7 +138,10 @@ class WindowsMachine : public Machine {
     return writer::OpenWindowsTree(Wide(folder), exclusions, [this](const std::string& note) { Out(note + "\n"); });
   }
   int ListDisks() override {
-    for (const std::string& line : UsbDiskLines()) Out(line + "\n");
+    const std::vector<std::string> lines = UsbDiskLines();
+    // On standard error, so the list itself stays lines of disks only.
+    if (lines.empty()) Error("Keine USB-Datenträger gefunden.\n");
+    for (const std::string& line : lines) Out(line + "\n");
     return 0;
   }
 
@@ -191,6 +194,9 @@ class WindowsMachine : public Machine {
   std::string NewTemporaryFolder() override {
     wchar_t base[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH)
+      throw WriterError("", SystemReason("Kein temporärer Ordner: Der Ordner für temporäre Dateien ist nicht bekannt",
+                                         length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW));
     std::wstring folder = std::wstring(base, length) + L"usbwriter-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                           std::to_wstring(GetTickCount64());
     if (!CreateDirectoryW(folder.c_str(), nullptr))

@@ -66,6 +66,9 @@ class SourceTree {
   virtual std::unique_ptr<SourceFile> Open(const std::string& file, const EntryIdentity& listed) = 0;
   // The path as the user would write it, for messages.
   virtual std::string HostPath(const std::string& path) const = 0;
+  // The path as the tree itself opens it (on Windows an extended-length path, so a path
+  // beyond 260 characters works), for a program that is handed the file.
+  virtual std::string OpenedPath(const std::string& path) const { return HostPath(path); }
   // The folder's own modification time.
   virtual std::int64_t RootModified() = 0;
   // Whether two names (or paths) name the same entry, as the file system finds names: the

@@ -135,6 +135,8 @@ class WindowsTree : public SourceTree {
     return std::make_unique<WindowsFile>(handle, HostPath(file));
   }
 
+  std::string OpenedPath(const std::string& path) const override { return Utf8(Full(path)); }
+
   std::string HostPath(const std::string& path) const override {
     std::wstring shown = shownRoot_;
     if (!path.empty()) shown += L"\\" + Backslashed(path);
