@@ -90,14 +90,18 @@ void WriteReservedSectors(const StickPlan& plan, SequentialOut& out) {
   std::array<std::uint8_t, 512> second{};
   const auto code = boot::Fat32SecondSector();
   std::copy(code.begin(), code.end(), second.begin());
-  PutBytes(out, boot);    // 0
-  PutBytes(out, info);    // 1
-  PutBytes(out, second);  // 2
-  out.Zeros(3 * 512);     // 3..5
-  PutBytes(out, boot);    // 6: the boot sector's copy
-  PutBytes(out, info);    // 7: FSInfo's copy
-  PutBytes(out, second);  // 8: sector 2's copy
-  out.Zeros((kReservedSectors - 9) * 512);
+  // Front to back: the three sectors where fat_format.h places them, and their copies.
+  for (std::uint32_t sector = 0; sector < kReservedSectors; ++sector) {
+    const std::uint32_t original = sector >= kBackupBootSector ? sector - kBackupBootSector : sector;
+    if (original == 0)
+      PutBytes(out, boot);
+    else if (original == kFsInfoSector)
+      PutBytes(out, info);
+    else if (original == kBootCodeSector)
+      PutBytes(out, second);
+    else
+      out.Zeros(kSectorBytes);
+  }
 }
 
 // One FAT: every cluster of a file or folder points to the next, its last one ends the chain;

@@ -14,6 +14,12 @@
         bits 16
         cpu 386
 
+; The volume's sector that holds part 2: the writer's kBootCodeSector (fat_format.h), which
+; the build passes in (nasm -DBOOT_CODE_SECTOR=...), so both always name the same sector.
+%ifndef BOOT_CODE_SECTOR
+  %error "BOOT_CODE_SECTOR is not given: nasm -DBOOT_CODE_SECTOR=<kBootCodeSector>"
+%endif
+
 ; Fields of the parameter block, addressed through BP = 7C00h.
 BYTES_PER_SECTOR    equ 0x0B        ; word
 SECTORS_PER_CLUSTER equ 0x0D        ; byte
@@ -76,7 +82,7 @@ start:
         mov [bp + DRIVE], dl
 
         mov eax, [bp + HIDDEN_SECTORS]
-        add eax, 2
+        add eax, BOOT_CODE_SECTOR
         mov bx, PART2
         mov cx, 1
         call read_sectors
@@ -143,7 +149,7 @@ msg_no_part2        db "Startcode fehlt", 13, 10, 0
         dw 0xAA55
 
 ; ---------------------------------------------------------------------------------------
-; Part 2: reserved sector 2, loaded at 0000:7E00.
+; Part 2: reserved sector BOOT_CODE_SECTOR, loaded at 0000:7E00.
 ; ---------------------------------------------------------------------------------------
         section part2 start=512 vstart=PART2
 
