@@ -16,7 +16,9 @@
 //   90..509, 55 AA at 510..511; its copy at kBackupBootSector (fat_format.h);
 // - Fat32SecondSector() as the volume's sector kBootCodeSector, its copy kBackupBootSector
 //   sectors later; the build assembles the code with that same sector number;
-// - BOOTMGR in the root folder (8.3 name "BOOTMGR", no extension), at most 7F000h bytes.
+// - BOOTMGR in the root folder (8.3 name "BOOTMGR", no extension), at most 7F000h bytes, and
+//   only as much as fits between 2000:0000 and the end of conventional memory that the
+//   BIOS reports (INT 12h); the code refuses a larger one ("BOOTMGR zu gross").
 #include <cstdint>
 #include <span>
 
