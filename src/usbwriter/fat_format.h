@@ -9,10 +9,21 @@
 
 namespace usbwriter {
 
+// The reserved sectors: the boot sector (0), FSInfo and the boot code's second sector, which
+// the boot sector's code loads; from kBackupBootSector on a copy of all three in the same
+// order; zeros elsewhere. The build hands kBootCodeSector to the boot code (boot/CMakeLists.txt
+// reads it from this line), so the writer and the code always name the same sector.
 inline constexpr std::uint32_t kReservedSectors = 32;
-inline constexpr std::uint32_t kFatCount = 2;
 inline constexpr std::uint32_t kFsInfoSector = 1;
-inline constexpr std::uint32_t kBackupBootSector = 6;  // 6 boot sector, 7 FSInfo, 8 sector 2
+inline constexpr std::uint32_t kBootCodeSector = 2;
+inline constexpr std::uint32_t kBackupBootSector = 6;
+static_assert(kFsInfoSector != 0 && kBootCodeSector != 0 && kFsInfoSector != kBootCodeSector,
+              "the boot sector, FSInfo and the boot code's second sector each need a sector of their own");
+static_assert(kFsInfoSector < kBackupBootSector && kBootCodeSector < kBackupBootSector,
+              "the copies must lie behind all three originals");
+static_assert(kBackupBootSector + kFsInfoSector < kReservedSectors && kBackupBootSector + kBootCodeSector < kReservedSectors,
+              "the copies must lie in the reserved sectors");
+inline constexpr std::uint32_t kFatCount = 2;
 inline constexpr std::uint32_t kRootCluster = 2;
 inline constexpr std::uint32_t kMinClusters = 65525;       // fewer make the volume FAT16
 inline constexpr std::uint32_t kMaxClusters = 0x0FFFFFF5;  // cluster numbers stay below 0x0FFFFFF7

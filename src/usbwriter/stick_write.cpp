@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "usbwriter/boot/boot_code.h"
 #include "usbwriter/stick.h"
@@ -107,22 +108,30 @@ void WriteReservedSectors(const StickPlan& plan, SequentialOut& out) {
   std::array<std::uint8_t, 512> second{};
   const auto code = boot::Fat32SecondSector();
   std::copy(code.begin(), code.end(), second.begin());
-  out.Begin(Place::BootSector);
-  PutBytes(out, boot);    // 0
-  out.Begin(Place::FsInfo);
-  PutBytes(out, info);    // 1
-  out.Begin(Place::SecondBootSector);
-  PutBytes(out, second);  // 2
-  out.Begin(Place::ReservedSectors);
-  out.Zeros(3 * 512);     // 3..5
-  out.Begin(Place::BackupBootSector);
-  PutBytes(out, boot);    // 6: the boot sector's copy
-  out.Begin(Place::BackupFsInfo);
-  PutBytes(out, info);    // 7: FSInfo's copy
-  out.Begin(Place::BackupSecondBootSector);
-  PutBytes(out, second);  // 8: sector 2's copy
-  out.Begin(Place::ReservedSectors);
-  out.Zeros((kReservedSectors - 9) * 512);
+  // Front to back: the three sectors where fat_format.h places them, and their copies, each
+  // a place of its own for the read-back.
+  std::optional<Place> current;
+  auto begin = [&](Place place) {
+    if (current != place) out.Begin(place);
+    current = place;
+  };
+  for (std::uint32_t sector = 0; sector < kReservedSectors; ++sector) {
+    const bool copy = sector >= kBackupBootSector;
+    const std::uint32_t original = copy ? sector - kBackupBootSector : sector;
+    if (original == 0) {
+      begin(copy ? Place::BackupBootSector : Place::BootSector);
+      PutBytes(out, boot);
+    } else if (original == kFsInfoSector) {
+      begin(copy ? Place::BackupFsInfo : Place::FsInfo);
+      PutBytes(out, info);
+    } else if (original == kBootCodeSector) {
+      begin(copy ? Place::BackupSecondBootSector : Place::SecondBootSector);
+      PutBytes(out, second);
+    } else {
+      begin(Place::ReservedSectors);
+      out.Zeros(kSectorBytes);
+    }
+  }
 }
 
 // One FAT: every cluster of a file or folder points to the next, its last one ends the chain;

@@ -11,11 +11,14 @@
 //   444..445, the table at 446..509 with the stick's partition marked active (80h) and its
 //   first sector at entry offset 8, 55 AA at 510..511;
 // - the volume's sector 0: EB 58 90 at 0..2, the parameter block at 3..89 (hidden sectors =
-//   the partition's first sector on the disk, bytes per sector = the disk's, at least 9 reserved
-//   sectors, the FAT size, flags and root cluster as written), Fat32BootSectorCode() at
-//   90..509, 55 AA at 510..511; its copy at sector 6;
-// - Fat32SecondSector() as the volume's sector 2, its copy at sector 8;
-// - BOOTMGR in the root folder (8.3 name "BOOTMGR", no extension), at most 7F000h bytes.
+//   the partition's first sector on the disk, bytes per sector = the disk's, the reserved
+//   sectors, FAT size, flags and root cluster as written), Fat32BootSectorCode() at
+//   90..509, 55 AA at 510..511; its copy at kBackupBootSector (fat_format.h);
+// - Fat32SecondSector() as the volume's sector kBootCodeSector, its copy kBackupBootSector
+//   sectors later; the build assembles the code with that same sector number;
+// - BOOTMGR in the root folder (8.3 name "BOOTMGR", no extension), at most 7F000h bytes, and
+//   only as much as fits between 2000:0000 and the end of conventional memory that the
+//   BIOS reports (INT 12h); the code refuses a larger one ("BOOTMGR zu gross").
 #include <cstdint>
 #include <span>
 
@@ -28,8 +31,8 @@ std::span<const std::uint8_t, 440> MbrCode();
 // of the sector are EB 58 90 (a jump to byte 90), bytes 510..511 are 55 AA.
 std::span<const std::uint8_t, 420> Fat32BootSectorCode();
 
-// The whole of the volume's reserved sector 2 (ending in 55 AA), which the boot sector's
-// code loads and continues in. Its backup copy goes to sector 8.
+// The whole of the volume's reserved sector kBootCodeSector (ending in 55 AA), which the boot
+// sector's code loads and continues in. Its backup copy goes kBackupBootSector sectors later.
 std::span<const std::uint8_t, 512> Fat32SecondSector();
 
 }  // namespace usbwriter::boot

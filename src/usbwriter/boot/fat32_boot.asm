@@ -8,11 +8,20 @@
 ; the parameter block, finds the file BOOTMGR in the root folder, loads the whole file at
 ; 2000:0000 by following its cluster chain, and jumps to 2000:0000 with DL = the drive,
 ; DS = ES = SS = 0, SP = 7C00 and this boot sector, unchanged, at 0000:7C00.
+; The file, read in whole sectors, must end at or below the end of conventional memory as
+; the BIOS reports it (INT 12h; a BIOS that keeps a larger data area below 640 KiB reports
+; less) and at or below 9F000h; a larger one is refused before any of it is read.
 ; Disk reads use INT 13h AH=42h only, on the drive the master boot record passed in DL.
 ; Each failure prints a short message and stops the machine.
 
         bits 16
         cpu 386
+
+; The volume's sector that holds part 2: the writer's kBootCodeSector (fat_format.h), which
+; the build passes in (nasm -DBOOT_CODE_SECTOR=...), so both always name the same sector.
+%ifndef BOOT_CODE_SECTOR
+  %error "BOOT_CODE_SECTOR is not given: nasm -DBOOT_CODE_SECTOR=<kBootCodeSector>"
+%endif
 
 ; Fields of the parameter block, addressed through BP = 7C00h.
 BYTES_PER_SECTOR    equ 0x0B        ; word
@@ -38,7 +47,8 @@ PART2               equ 0x7E00
 FAT_BUFFER          equ 0x1000      ; one sector (up to 4 KiB)
 DIR_BUFFER          equ 0x2000      ; one sector (up to 4 KiB)
 LOAD_SEGMENT        equ 0x2000
-LOAD_LIMIT          equ 0x9F000     ; the file must end below this address
+LOAD_LIMIT          equ 0x9F000     ; the file ends at or below this address also where INT 12h
+                                    ; reports more: below the usual data area at 9FC00h
 MAX_READ_BYTES      equ 0x8000
 
 FIRST_VALID_CLUSTER equ 2
@@ -76,7 +86,7 @@ start:
         mov [bp + DRIVE], dl
 
         mov eax, [bp + HIDDEN_SECTORS]
-        add eax, 2
+        add eax, BOOT_CODE_SECTOR
         mov bx, PART2
         mov cx, 1
         call read_sectors
@@ -136,14 +146,19 @@ fail:
         hlt
         jmp .halt
 
+; Every message and name of both parts lies here, where there is room.
 msg_read            db "Lesefehler", 13, 10, 0
 msg_no_part2        db "Startcode fehlt", 13, 10, 0
+bootmgr_name        db "BOOTMGR    "
+msg_missing         db "BOOTMGR fehlt", 13, 10, 0
+msg_too_large       db "BOOTMGR zu gross", 13, 10, 0
+msg_broken          db "Dateisystem defekt", 13, 10, 0
 
         times 510 - ($ - $$) db 0       ; nasm fails here when part 1 outgrows its bytes
         dw 0xAA55
 
 ; ---------------------------------------------------------------------------------------
-; Part 2: reserved sector 2, loaded at 0000:7E00.
+; Part 2: reserved sector BOOT_CODE_SECTOR, loaded at 0000:7E00.
 ; ---------------------------------------------------------------------------------------
         section part2 start=512 vstart=PART2
 
@@ -210,11 +225,26 @@ part2_start:
         jmp .folder_cluster
 
 found:
-        cmp dword [di + ENTRY_FILE_SIZE], LOAD_LIMIT - LOAD_SEGMENT * 16
+        ; The room from LOAD_SEGMENT:0 up to the end of conventional memory (INT 12h: AX = its
+        ; KiB), at most up to LOAD_LIMIT, in whole sectors: the file, read in whole sectors,
+        ; must fit in it. A BIOS that reports less than LOAD_SEGMENT leaves no room.
+        int 0x12
+        movzx eax, ax
+        shl eax, 10
+        cmp eax, LOAD_LIMIT
+        jb .below_limit
+        mov eax, LOAD_LIMIT
+.below_limit:
+        sub eax, LOAD_SEGMENT * 16
+        jb too_large
+        movzx ecx, word [bp + BYTES_PER_SECTOR]
+        xor edx, edx
+        div ecx
+        mul ecx
+        cmp [di + ENTRY_FILE_SIZE], eax
         ja too_large
         ; SI = sectors still to load: the file size rounded up to whole sectors.
         mov eax, [di + ENTRY_FILE_SIZE]
-        movzx ecx, word [bp + BYTES_PER_SECTOR]
         add eax, ecx
         dec eax
         xor edx, edx
@@ -232,8 +262,8 @@ found:
         call cluster_sector
         movzx dx, byte [bp + SECTORS_PER_CLUSTER]   ; DX = sectors of this cluster to read
 .chunk:
-        ; The last cluster is read only as far as the file goes, so nothing lands at or
-        ; above LOAD_LIMIT. Reads start at offset 0 and never cross a segment's end.
+        ; The last cluster is read only as far as the file's last sector, so nothing lands
+        ; beyond the room checked above. Reads start at offset 0 and never cross a segment's end.
         mov cx, dx
         cmp cx, si
         jbe .not_past_file
@@ -328,11 +358,6 @@ missing:
 too_large:
         mov si, msg_too_large
         jmp fail
-
-bootmgr_name        db "BOOTMGR    "
-msg_missing         db "BOOTMGR fehlt", 13, 10, 0
-msg_too_large       db "BOOTMGR zu gross", 13, 10, 0
-msg_broken          db "Dateisystem defekt", 13, 10, 0
 
         times 510 - ($ - $$) db 0       ; nasm fails here when part 2 outgrows its bytes
         dw 0xAA55

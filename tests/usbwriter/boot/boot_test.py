@@ -1,6 +1,7 @@
 """Boots stick images in QEMU: SeaBIOS through our MBR and FAT32 boot code into a stand-in
-BOOTMGR that sums all of its bytes as loaded, OVMF into a stand-in bootx64.efi; and the boot
-code's messages where it must stop.
+BOOTMGR that sums all of its bytes as loaded, also with a test MBR in front that lowers the
+memory INT 12h reports; OVMF into a stand-in bootx64.efi; and the boot code's messages where
+it must stop.
 
   boot_test.py --boot-code DIR --writer USBWRITER WORK
 
@@ -19,7 +20,14 @@ import qemu_boot
 import standins
 
 GiB = 1 << 30
-LARGEST_BOOTMGR = 0x9F000 - 0x20000  # from 2000:0000 up to 9F000h
+LOAD_ADDRESS = 0x20000  # 2000:0000
+LARGEST_BOOTMGR = 0x9F000 - LOAD_ADDRESS  # up to 9F000h (SeaBIOS reports 639 KiB)
+# A PC whose BIOS keeps 31 KiB below 640 KiB for itself: INT 12h reports 609 KiB. The largest
+# BOOTMGR then ends exactly there, with a quarter of its last 4 KiB cluster used, so a loader
+# that read whole clusters would write past the end.
+LOWERED_KIB = 609
+LOWERED_LARGEST = LOWERED_KIB * 1024 - LOAD_ADDRESS
+REAL_MBR_SECTOR = 1  # where the lowered-memory MBR finds the writer's sector 0
 
 
 def main():
@@ -194,6 +202,25 @@ def partition_beyond_disk_end(images, name):
     return made
 
 
+def lowered_memory(bootmgr_size):
+    """The writer's MBR image with the lowered-memory MBR in front of its own MBR code."""
+    def make(images, name):
+        made = images.by_writer(name, 'mbr', GiB, bootmgr_size, seed=8)
+        code = standins.assemble('lowered_memory_mbr.asm', MEMORY_KIB=LOWERED_KIB,
+                                 REAL_MBR_SECTOR=REAL_MBR_SECTOR)
+        with open(made.path, 'r+b') as f:
+            writers = f.read(own_images.SECTOR)
+            f.seek(REAL_MBR_SECTOR * own_images.SECTOR)
+            if f.read(own_images.SECTOR) != bytes(own_images.SECTOR):
+                raise AssertionError(f'{name}: sector {REAL_MBR_SECTOR} of the writer\'s image is not free')
+            f.seek(REAL_MBR_SECTOR * own_images.SECTOR)
+            f.write(writers)
+            f.seek(0)
+            f.write(code)  # 440 bytes: the writer's table and 55 AA stay
+        return made
+    return make
+
+
 def second_sector_unsigned(images, name):
     folder, data = images.folder(name, 100 * 1024)
     made = images.own(name, folder, data)
@@ -211,6 +238,8 @@ IMAGES = {
     'mbr-too-large': lambda i, n: i.by_writer(n, 'mbr', GiB, LARGEST_BOOTMGR + 1),
     'mbr-missing': lambda i, n: i.by_writer(n, 'mbr', GiB, None),
     'mbr-empty': lambda i, n: i.by_writer(n, 'mbr', GiB, 0),
+    'mbr-lowered-largest': lowered_memory(LOWERED_LARGEST),
+    'mbr-lowered-too-large': lowered_memory(LOWERED_LARGEST + 1),
     'own-shuffled': shuffled,
     'own-second-fat': second_fat,
     'own-cut-chain': cut_chain,
@@ -234,6 +263,22 @@ def says(message):
         qemu_boot.boot(made.path, firmware, standins.message_pattern(message),
                        standins.other_lines(message))
         return []
+    return check
+
+
+def under_lowered_memory(message=None):
+    """A boot through the lowered-memory MBR: its line first (what INT 12h now reports), then
+    MESSAGE, or without one the stand-in's line for the whole file; and no disk read into the
+    memory the BIOS reports as taken."""
+    def check(images, made, firmware):
+        expected = standins.message_pattern(message) if message else standins.PROBE_LINE
+        found = qemu_boot.boot(made.path, firmware, standins.LOWERED_LINE + r'[\s\S]*' + expected,
+                               standins.other_lines(message) + standins.LOWERED_ALARMS)
+        problems = [] if int(found['INT12'], 16) == LOWERED_KIB else [
+            f'INT 12h reports {found["INT12"]}h KiB after the lowering, expected {LOWERED_KIB:X}h']
+        if not message:
+            problems += standins.check_probe(found, made.bootmgr, own_images.partition_start(made.path))
+        return problems
     return check
 
 
@@ -275,6 +320,10 @@ CASES = [
     ('the same with 32 KiB clusters (64 GiB image)', 'seabios', 'mbr-32k-clusters', loads_bootmgr),
     ('the largest BOOTMGR that fits below 9F000h', 'seabios', 'mbr-largest', loads_bootmgr),
     ('a BOOTMGR one byte larger', 'seabios', 'mbr-too-large', says('BOOTMGR zu gross')),
+    (f'INT 12h reports {LOWERED_KIB} KiB: the largest BOOTMGR that fits ({LOWERED_LARGEST} bytes)', 'seabios',
+     'mbr-lowered-largest', under_lowered_memory()),
+    (f'INT 12h reports {LOWERED_KIB} KiB: a BOOTMGR one byte larger', 'seabios', 'mbr-lowered-too-large',
+     under_lowered_memory('BOOTMGR zu gross')),
     ('no BOOTMGR', 'seabios', 'mbr-missing', says('BOOTMGR fehlt')),
     ('an empty BOOTMGR', 'seabios', 'mbr-empty', says('BOOTMGR fehlt')),
     ('UEFI starts bootx64.efi from the MBR image', 'ovmf', 'mbr', starts_bootx64),

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The build stops when the boot code outgrows its room: nasm refuses each part grown by
-# filler bytes, and the embedding script refuses binaries of the wrong size or without 55 AA.
+# filler bytes, and the embedding script refuses binaries of the wrong size or without 55 AA;
+# nasm also refuses the FAT32 boot code when the build does not tell it its second sector.
 #   oversized_code_test.sh SOURCE_DIR (src/usbwriter/boot)
 set -uo pipefail
 src="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
+# The build passes the writer's sector for the boot code's second part; any will do here.
+nasm=(nasm -f bin -w+error -DBOOT_CODE_SECTOR=2)
 
 # Copies SOURCE with 300 filler bytes after the line matching LABEL; nasm must refuse it.
 grown_part_refused() {
@@ -17,7 +20,7 @@ grown_part_refused() {
     failures=$((failures + 1))
     return
   fi
-  if nasm -f bin -w+error -o "$work/grown.bin" "$work/grown.asm" 2> "$work/nasm.log"; then
+  if "${nasm[@]}" -o "$work/grown.bin" "$work/grown.asm" 2> "$work/nasm.log"; then
     echo "FAILED: nasm took $source grown after $label ($(stat -c %s "$work/grown.bin") bytes)"
     failures=$((failures + 1))
   else
@@ -25,10 +28,17 @@ grown_part_refused() {
   fi
 }
 grown_part_refused mbr.asm 'moved:'
+# Without the writer's sector for its second part, the FAT32 boot code does not assemble.
+if nasm -f bin -w+error -o "$work/unplaced.bin" "$src/fat32_boot.asm" 2> "$work/nasm.log"; then
+  echo "FAILED: nasm took fat32_boot.asm without BOOT_CODE_SECTOR"
+  failures=$((failures + 1))
+else
+  echo "ok: fat32_boot.asm without BOOT_CODE_SECTOR: $(head -1 "$work/nasm.log")"
+fi
 grown_part_refused fat32_boot.asm 'start:'
 grown_part_refused fat32_boot.asm 'part2_start:'
 
-nasm -f bin -o "$work/mbr.bin" "$src/mbr.asm" && nasm -f bin -o "$work/fat32_boot.bin" "$src/fat32_boot.asm" || exit 1
+"${nasm[@]}" -o "$work/mbr.bin" "$src/mbr.asm" && "${nasm[@]}" -o "$work/fat32_boot.bin" "$src/fat32_boot.asm" || exit 1
 # Runs the embedding script on MBR and FAT32 binaries; it must refuse them.
 embed_refused() {
   local what="$1" mbr="$2" fat32="$3"

@@ -1,6 +1,7 @@
 """The stand-in boot programs of the boot tests, made at test time:
-BOOTMGR (standin_bootmgr.asm, nasm) padded with random bytes to a given size, and
-efi\\boot\\bootx64.efi (standin_bootx64.c, the MinGW cross compiler)."""
+BOOTMGR (standin_bootmgr.asm, nasm) padded with random bytes to a given size,
+efi\\boot\\bootx64.efi (standin_bootx64.c, the MinGW cross compiler), and the MBR that lowers
+the BIOS's count of conventional memory before the writer's MBR runs (lowered_memory_mbr.asm)."""
 import os
 import random
 import re
@@ -15,17 +16,21 @@ PROBE_LINE = (r'BOOTMGR-PROBE DL=(?P<DL>\w+) DS=(?P<DS>\w+) ES=(?P<ES>\w+) SS=(?
               r'SUM1=(?P<SUM1>\w+) SUM2=(?P<SUM2>\w+) END')
 PARTITION_LINE = r'PARTITION-PROBE DL=(?P<DL>\w+) DS=(?P<DS>\w+) SI=(?P<SI>\w+) ENTRY=(?P<ENTRY>\w+) END'
 BOOTX64_LINE = r'BOOTX64-PROBE started by the firmware END'
+LOWERED_LINE = r'LOWERED-MEMORY INT12=(?P<INT12>\w+) END'
+# What the lowered-memory MBR says when it cannot go on or catches a read into its memory.
+LOWERED_ALARMS = [r'LOWERED-MEMORY read error', r'WATCH: a disk read reaches the reserved memory']
 # Every message of the MBR and the FAT32 boot code.
 BOOT_CODE_MESSAGES = ['Keine aktive Partition', 'Kein LBA-Zugriff', 'Lesefehler', 'Kein Startsektor',
                       'Startcode fehlt', 'BOOTMGR fehlt', 'BOOTMGR zu gross', 'Dateisystem defekt']
 
 
-def assemble(source):
-    """The bytes of one of our stand-in .asm files."""
+def assemble(source, **defines):
+    """The bytes of one of our stand-in .asm files, with DEFINES as nasm's -D."""
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'code.bin')
-        subprocess.run(['nasm', '-f', 'bin', '-w+error', '-i', HERE + os.sep, '-o', out,
-                        os.path.join(HERE, source)], check=True)
+        subprocess.run(['nasm', '-f', 'bin', '-w+error', '-i', HERE + os.sep, '-o', out]
+                       + [f'-D{name}={value}' for name, value in defines.items()]
+                       + [os.path.join(HERE, source)], check=True)
         with open(out, 'rb') as f:
             return f.read()
 
