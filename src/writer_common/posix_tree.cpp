@@ -72,7 +72,7 @@ class PosixTree : public SourceTree {
   void List(const std::string& folder, const std::function<void(SourceEntry&&)>& take) override {
     const std::string path = Full(folder);
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) throw WriterError(path, PosixReason("Der Ordner kann nicht gelesen werden", errno));
+    if (!dir) throw WriterError::InFolder(path, PosixReason("Der Ordner kann nicht gelesen werden", errno));
     try {
       while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
@@ -102,7 +102,7 @@ class PosixTree : public SourceTree {
   std::int64_t RootModified() override {
     struct stat info {};
     if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-      throw WriterError(root_, "Der Quellordner fehlt oder ist kein Ordner.");
+      throw WriterError::InFolder(root_, "Der Quellordner fehlt oder ist kein Ordner.");
     return info.st_mtime;
   }
 

@@ -85,7 +85,8 @@ class WindowsTree : public SourceTree {
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
-      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
+      throw WriterError::InFolder(HostPath(folder),
+                                  SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
     try {
       do {
         const std::wstring name = data.cFileName;
@@ -99,7 +100,7 @@ class WindowsTree : public SourceTree {
     const DWORD error = GetLastError();
     FindClose(find);
     if (error != ERROR_NO_MORE_FILES)
-      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
+      throw WriterError::InFolder(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
   }
 
   std::unique_ptr<SourceFile> Open(const std::string& file) override {
@@ -120,7 +121,7 @@ class WindowsTree : public SourceTree {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW((root_ + L"\\").c_str(), GetFileExInfoStandard, &data) ||
         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      throw WriterError(Utf8(shownRoot_), "Der Quellordner fehlt oder ist kein Ordner.");
+      throw WriterError::InFolder(Utf8(shownRoot_), "Der Quellordner fehlt oder ist kein Ordner.");
     return UnixSeconds(data.ftLastWriteTime);
   }
 
