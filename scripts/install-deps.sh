@@ -43,6 +43,8 @@ have_cmd wimlib-imagex || need+=(wimtools)  # WIM files made at test time for th
 [ -x /usr/sbin/sfdisk ] || need+=(fdisk)
 [ -x /usr/sbin/sgdisk ] || need+=(gdisk)
 have_cmd xmllint  || need+=(libxml2-utils)  # an independent reader of the answer file
+# Unicode's character data, against which the writers' upper-case table is tested.
+[ -f /usr/share/unicode/UnicodeData.txt ] || need+=(unicode-data)
 if [ "${1:-}" = "--fuzz" ]; then  # scripts/fuzz.sh: clang with the sanitizers and libFuzzer
   have_cmd clang++ || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)

@@ -69,7 +69,8 @@ void BuildTree(Image& image, SourceTree& source, ProgressSink& progress) {
     const std::string folderPath = folder->Path();
     source.List(folderPath, folder->identity, [&](SourceEntry&& entry) {
       const std::string path = ChildPath(folderPath, entry.name);
-      writer::CheckEntryName(entry.name, source.HostPath(path));
+      if (writer::FindEntryNameFault(entry.name) != writer::EntryNameFault::kNone)
+        throw WriterError(source.HostPath(path), "Der Name kann im Abbild nicht aufgezeichnet werden.");
       if (folder == image.root && !options.boot.empty() && source.SameName(entry.name, options.catalog))
         throw WriterError(source.HostPath(path),
                           "Der Name ist dem Startkatalog vorbehalten; die Datei kann nicht aufgenommen werden.");

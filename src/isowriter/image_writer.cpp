@@ -129,7 +129,9 @@ WriteSummary WriteImage(const Options& options, SourceTree& source, ImageOutput&
     WriteMetadata(image, out);
   } catch (const WriterError& error) {
     // Entries name their place in the tree; the user knows the source's own path.
-    throw WriterError(error.file.empty() ? std::string() : source.HostPath(error.file), error.reason);
+    WriterError shown = error;
+    if (!shown.file.empty()) shown.file = source.HostPath(error.file);
+    throw shown;
   }
   WriteFileData(image, source, out, progress);
   if (options.udf) out.Put(image.layout.totalSectors - 1, UdfAnchor(image, image.layout.totalSectors - 1));

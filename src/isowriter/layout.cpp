@@ -29,7 +29,7 @@ void NameIsoChildren(Image& image, Node& folder) {
   try {
     renamed = NumberEqualIdentifiers(candidates);
   } catch (const std::length_error&) {
-    throw WriterError(folder.Path(), "Die Namen in diesem Ordner lassen sich nicht eindeutig kürzen.");
+    throw WriterError::InFolder(folder.Path(), "Die Namen in diesem Ordner lassen sich nicht eindeutig kürzen.");
   }
   candidates = {};  // they look at the identifiers, which now change
   std::size_t i = 0;

@@ -90,7 +90,13 @@ std::optional<ShortNamer::Result> ShortNamer::AsItIs(std::string_view name) {
 }
 
 void ShortNamer::Claim(std::string_view name) {
-  if (const auto itself = AsItIs(name)) taken_.insert(itself->name);
+  if (const auto itself = AsItIs(name)) {
+    taken_.insert(itself->name);
+  } else if (const auto raised = writer::DecodeUtf8(name) ? AsItIs(writer::UpperCaseUtf8(name)) : std::nullopt) {
+    // Windows finds an entry by its long name in upper case too: a short name equal to that
+    // would name two entries.
+    taken_.insert(raised->name);
+  }
 }
 
 ShortNamer::Result ShortNamer::Assign(std::string_view name) {

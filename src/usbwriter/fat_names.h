@@ -29,13 +29,16 @@ std::uint8_t ShortNameChecksum(const ShortName& name);
 // Long-name entry `slot` (1 = the first 13 units) of `units`, 32 bytes at `at`.
 void PutLongEntry(std::uint8_t* at, std::u16string_view units, std::size_t slot, bool last, std::uint8_t checksum);
 
-// A name folded as FAT32 compares names: without regard to case.
+// A name folded as Windows compares names on FAT32 and NTFS: each character by its simple
+// upper case (writer::UpperCase), so "ǆ", "ǅ" and "Ǆ" are one name and "ß" and "SS" two.
 std::u32string FoldedName(std::string_view name);
 
 // Gives the entries of one folder their short names. First every name that already is a
-// valid 8.3 name (in any case, each of its two parts in one case) claims itself; then every
+// valid 8.3 name (in any case, each of its two parts in one case) claims itself, and so does
+// the 8.3 form of a name whose upper case is one ("ſetup" is found as "SETUP"); then every
 // other name gets a basis name with a numeric tail ("PROGRA~1.TXT") that no entry of the
-// folder has.
+// folder has and that no long name of the folder is, without regard to case. Short names
+// themselves hold only ASCII: other characters become "_".
 class ShortNamer {
  public:
   struct Result {

@@ -203,7 +203,7 @@ class PosixMachine : public Machine {
   std::string NewTemporaryFolder() override {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/usbwriter-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw WriterError(pattern, PosixReason("Kein temporärer Ordner", errno));
+    if (!::mkdtemp(pattern.data())) throw WriterError::InFolder(pattern, PosixReason("Kein temporärer Ordner", errno));
     return pattern;
   }
   void RemoveTemporary(const std::string& folder) override {

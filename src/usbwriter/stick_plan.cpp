@@ -36,10 +36,11 @@ void SortChildren(FatNode& folder, SourceTree& source) {
   });
   for (std::size_t i = 0; i < keyed.size(); ++i) {
     if (i > 0 && keyed[i].first == keyed[i - 1].first)
-      throw WriterError(source.HostPath(folder.Path()),
-                        "Die Namen \"" + keyed[i - 1].second->name + "\" und \"" + keyed[i].second->name +
-                            "\" unterscheiden sich nur in Groß- und Kleinschreibung. FAT32 hält sie in einem Ordner "
-                            "nicht auseinander (Windows auch nicht); bitte eine der beiden umbenennen.");
+      throw WriterError::InFolder(
+          source.HostPath(folder.Path()),
+          "Die Namen \"" + keyed[i - 1].second->name + "\" und \"" + keyed[i].second->name +
+              "\" unterscheiden sich nur in Groß- und Kleinschreibung. FAT32 hält sie in einem "
+              "Ordner nicht auseinander (Windows auch nicht); bitte eine der beiden umbenennen.");
     folder.children[i] = keyed[i].second;
   }
 }
@@ -71,9 +72,20 @@ void BuildTree(StickPlan& plan, SourceTree& source) {
     const std::string folderPath = folder->Path();
     source.List(folderPath, folder->identity, [&](writer::SourceEntry&& entry) {
       const std::string path = ChildPath(folderPath, entry.name);
-      writer::CheckEntryName(entry.name, source.HostPath(path));
-      if (const std::string problem = LongNameProblem(entry.name); !problem.empty())
-        throw WriterError(source.HostPath(path), problem);
+      // A name the stick cannot hold, of a file or of a folder.
+      auto refusal = [&](std::string reason) {
+        return entry.directory ? WriterError::InFolder(source.HostPath(path), std::move(reason))
+                               : WriterError(source.HostPath(path), std::move(reason));
+      };
+      switch (writer::FindEntryNameFault(entry.name)) {
+        case writer::EntryNameFault::kNone:
+          break;
+        case writer::EntryNameFault::kNotAName:
+          throw refusal("Der Name lässt sich auf dem Stick nicht schreiben.");
+        case writer::EntryNameFault::kNotUtf8:
+          throw refusal("Der Name ist kein gültiges UTF-8 und lässt sich auf dem Stick nicht schreiben.");
+      }
+      if (std::string problem = LongNameProblem(entry.name); !problem.empty()) throw refusal(std::move(problem));
       FatNode* node = &plan.nodes.emplace_back();
       node->name = std::move(entry.name);
       node->directory = entry.directory;
@@ -235,10 +247,11 @@ void NameEntries(StickPlan& plan, SourceTree& source) {
       if (child->directory) folders.push_back(child);
     }
     if (entries > kMaxDirectoryEntries)
-      throw WriterError(source.HostPath(folder.Path()),
-                        "Der Ordner hat zu viele Einträge für FAT32 (" + std::to_string(folder.children.size()) +
-                            " Namen; ein FAT32-Ordner fasst 65.536 Verzeichniseinträge, und jeder lange Name braucht "
-                            "mehrere).");
+      throw WriterError::InFolder(source.HostPath(folder.Path()),
+                                  "Der Ordner hat zu viele Einträge für FAT32 (" +
+                                      std::to_string(folder.children.size()) +
+                                      " Namen; ein FAT32-Ordner fasst 65.536 Verzeichniseinträge, und jeder lange "
+                                      "Name braucht mehrere).");
     folder.entries = static_cast<std::uint32_t>(entries);
   }
 }

@@ -119,7 +119,7 @@ class WindowsMachine : public Machine {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExW(Extended(target).c_str(), GetFileExInfoStandard, &data)) {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        throw WriterError(options.target, "Das Ziel ist ein Ordner, kein Datenträger und keine Abbilddatei.");
+        throw WriterError::InFolder(options.target, "Das Ziel ist ein Ordner, kein Datenträger und keine Abbilddatei.");
       const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
       if (options.size && *options.size != size)
         Out("Hinweis: Die Abbilddatei gibt es schon; sie behält ihre Größe von " + std::to_string(size) +
@@ -200,7 +200,7 @@ class WindowsMachine : public Machine {
     std::wstring folder = std::wstring(base, length) + L"usbwriter-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                           std::to_wstring(GetTickCount64());
     if (!CreateDirectoryW(folder.c_str(), nullptr))
-      throw WriterError(Utf8(folder), SystemReason("Kein temporärer Ordner", GetLastError()));
+      throw WriterError::InFolder(Utf8(folder), SystemReason("Kein temporärer Ordner", GetLastError()));
     return Utf8(folder);
   }
   void RemoveTemporary(const std::string& folder) override {

@@ -90,7 +90,7 @@ class PosixTree : public SourceTree {
     if (!dir) {
       const int error = errno;
       if (fd >= 0) ::close(fd);
-      throw WriterError(path, PosixReason("Der Ordner kann nicht gelesen werden", error));
+      throw WriterError::InFolder(path, PosixReason("Der Ordner kann nicht gelesen werden", error));
     }
     ::rewinddir(dir);  // the copy shares its position with the folder's own descriptor
     try {
@@ -132,7 +132,7 @@ class PosixTree : public SourceTree {
   std::int64_t RootModified() override {
     struct stat info {};
     if (rootFd_ < 0 || ::fstat(rootFd_, &info) != 0 || !S_ISDIR(info.st_mode))
-      throw WriterError(root_, "Der Quellordner fehlt oder ist kein Ordner.");
+      throw WriterError::InFolder(root_, "Der Quellordner fehlt oder ist kein Ordner.");
     return info.st_mtime;
   }
 
@@ -146,7 +146,7 @@ class PosixTree : public SourceTree {
       struct stat now {}, kept {};
       if (::fstatat(rootFd_, folder.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folderFd_, &kept) != 0 ||
           now.st_dev != kept.st_dev || now.st_ino != kept.st_ino)
-        throw WriterError(Full(folder), kFolderReplaced);
+        throw WriterError::InFolder(Full(folder), kFolderReplaced);
       return folderFd_;
     }
     if (folderFd_ >= 0) ::close(folderFd_);
@@ -158,8 +158,8 @@ class PosixTree : public SourceTree {
       const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       const int error = errno;
       if (at != rootFd_) ::close(at);
-      if (next < 0 && (error == ELOOP || error == ENOTDIR)) throw WriterError(Full(folder), kFolderReplaced);
-      if (next < 0) throw WriterError(Full(folder), PosixReason("Der Ordner kann nicht gelesen werden", error));
+      if (next < 0 && (error == ELOOP || error == ENOTDIR)) throw WriterError::InFolder(Full(folder), kFolderReplaced);
+      if (next < 0) throw WriterError::InFolder(Full(folder), PosixReason("Der Ordner kann nicht gelesen werden", error));
       at = next;
       if (slash == std::string::npos) break;
       start = slash + 1;
@@ -168,7 +168,7 @@ class PosixTree : public SourceTree {
     if (::fstat(at, &info) != 0 ||
         !listed.Same(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino))) {
       ::close(at);
-      throw WriterError(Full(folder), kFolderReplaced);
+      throw WriterError::InFolder(Full(folder), kFolderReplaced);
     }
     folderFd_ = at;
     folderPath_ = folder;

@@ -38,7 +38,8 @@ std::string ProgressLine(double percent, const std::tm& finish) {
 }
 
 std::string FailureLine(const WriterError& error) {
-  return "Fehler: " + error.reason + (error.file.empty() ? std::string() : " Datei: " + error.file) + "\n";
+  if (error.file.empty()) return "Fehler: " + error.reason + "\n";
+  return "Fehler: " + error.reason + (error.folder ? " Ordner: " : " Datei: ") + error.file + "\n";
 }
 
 }  // namespace writer

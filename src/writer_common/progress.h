@@ -35,7 +35,7 @@ class ProgressLines : public ProgressSink {
   bool printedFinish_ = false;
 };
 
-// "Fehler: <reason> Datei: <file>" as both writers end a failed run.
+// "Fehler: <reason> Datei: <file>" (or "Ordner: <folder>") as both writers end a failed run.
 std::string FailureLine(const WriterError& error);
 
 }  // namespace writer

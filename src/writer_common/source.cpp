@@ -4,10 +4,11 @@
 
 namespace writer {
 
-void CheckEntryName(const std::string& name, const std::string& hostPath) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos ||
-      !DecodeUtf8(name))
-    throw WriterError(hostPath, "Der Name kann im Abbild nicht aufgezeichnet werden.");
+EntryNameFault FindEntryNameFault(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+    return EntryNameFault::kNotAName;
+  return DecodeUtf8(name) ? EntryNameFault::kNone : EntryNameFault::kNotUtf8;
 }
 
 }  // namespace writer

@@ -12,12 +12,19 @@
 
 namespace writer {
 
-// A failure that ends the run: which file, and why, in German.
+// A failure that ends the run: which file (or folder), and why, in German.
 struct WriterError : std::runtime_error {
   WriterError(std::string file, std::string reason)
       : std::runtime_error(reason), file(std::move(file)), reason(std::move(reason)) {}
+  // A failure of a folder as a whole (its entries, its listing): the message names it as one.
+  static WriterError InFolder(std::string folder, std::string reason) {
+    WriterError error(std::move(folder), std::move(reason));
+    error.folder = true;
+    return error;
+  }
   std::string file;    // as the user knows it (host path), may be empty
   std::string reason;
+  bool folder = false;  // `file` is a folder
 };
 
 // An entry as the file system knows it when it is listed (device and inode; volume serial
@@ -85,8 +92,13 @@ class ProgressSink {
   virtual void Note(const std::string& text) = 0;
 };
 
-// A name as the source listed it, checked before a writer takes it: not empty, not "." or
-// "..", no "/" or NUL, valid UTF-8. Throws WriterError (naming `hostPath`) otherwise.
-void CheckEntryName(const std::string& name, const std::string& hostPath);
+// What is wrong with a name as the source listed it, checked before a writer takes it; each
+// writer says it in its own words.
+enum class EntryNameFault {
+  kNone,
+  kNotAName,  // empty, "." or "..", or with "/" or NUL
+  kNotUtf8,
+};
+EntryNameFault FindEntryNameFault(std::string_view name);
 
 }  // namespace writer

@@ -1,5 +1,10 @@
 #include "writer_common/text.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "writer_common/upper_case_table.h"
+
 namespace writer {
 
 std::optional<std::u32string> DecodeUtf8(std::string_view text) {
@@ -94,26 +99,14 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 char32_t UpperCase(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;  // Latin-1: à..þ except ÷
-  if (c == 0xFF) return 0x178;                                  // ÿ
-  if (c >= 0x100 && c <= 0x17F) {                                // Latin Extended-A, in pairs
-    const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (oddPairs ? (c % 2 == 0) : (c % 2 == 1 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F))
-      return c - 1;
-    return c;
-  }
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // Greek α..ω (ς stays)
-  if (c == 0x3C2) return 0x3A3;                                  // final sigma
-  if (c >= 0x3AC && c <= 0x3AF) {                                // Greek letters with tonos
-    static constexpr char32_t kUpper[] = {0x386, 0x388, 0x389, 0x38A};
-    return kUpper[c - 0x3AC];
-  }
-  if (c == 0x3CC) return 0x38C;
-  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // Cyrillic а..я
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;  // ѐ..џ
-  return c;
+  // The last run that starts at or before c.
+  const auto& runs = upper_case_table::kRuns;
+  const auto* run = std::upper_bound(std::begin(runs), std::end(runs), c,
+                                     [](char32_t code, const upper_case_table::Run& r) { return code < r.first; });
+  if (c > 0xFFFF || run == std::begin(runs)) return c;
+  --run;
+  if (c > run->last || (c - run->first) % run->step != 0) return c;
+  return static_cast<char16_t>(c + run->delta);
 }
 
 std::string UpperCaseUtf8(std::string_view text) {

@@ -16,7 +16,10 @@ std::string EncodeUtf8(std::u32string_view text);
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);  // text must be valid UTF-8
 
-// Upper case for the Latin, Greek and Cyrillic letters; every other character stays.
+// Unicode's simple upper-case mapping of a character of the Basic Multilingual Plane, as
+// Windows' own case table compares names (one character for one: "ß" stays, "ǆ" and "ǅ" become
+// "Ǆ", "ı" becomes "I"); characters beyond the plane stay as they are. The table is made by
+// make_upper_case_table.py.
 char32_t UpperCase(char32_t c);
 std::string UpperCaseUtf8(std::string_view text);  // text must be valid UTF-8
 

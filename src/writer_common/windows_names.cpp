@@ -5,17 +5,17 @@
 namespace writer {
 namespace {
 
-char32_t RaiseAscii(char32_t c) { return c >= U'a' && c <= U'z' ? c - 0x20 : c; }
-
 bool DeviceName(std::u32string_view name) {
-  // Windows takes these as devices, with any extension: "nul.txt" is the device too.
+  // Windows takes these as devices, with any extension ("nul.txt" is the device too) and
+  // blanks before it, in any case; COM and LPT also with the superscript digits 1 to 3.
   std::u32string base(name.substr(0, name.find(U'.')));
   while (!base.empty() && base.back() == U' ') base.pop_back();
-  for (char32_t& c : base) c = RaiseAscii(c);
-  for (const char32_t* device : {U"CON", U"PRN", U"AUX", U"NUL"})
+  for (char32_t& c : base) c = UpperCase(c);
+  for (const char32_t* device : {U"CON", U"PRN", U"AUX", U"NUL", U"CONIN$", U"CONOUT$"})
     if (base == device) return true;
-  return base.size() == 4 && (base.rfind(U"COM", 0) == 0 || base.rfind(U"LPT", 0) == 0) && base[3] >= U'1' &&
-         base[3] <= U'9';
+  if (base.size() != 4 || (base.rfind(U"COM", 0) != 0 && base.rfind(U"LPT", 0) != 0)) return false;
+  const char32_t digit = base[3];
+  return (digit >= U'0' && digit <= U'9') || digit == U'\u00B9' || digit == U'\u00B2' || digit == U'\u00B3';
 }
 
 }  // namespace

@@ -88,19 +88,20 @@ class WindowsTree : public SourceTree {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
+      throw WriterError::InFolder(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
     BY_HANDLE_FILE_INFORMATION info;
     const bool read = GetFileInformationByHandle(handle, &info);
     CloseHandle(handle);
     // (The source folder itself may be a link: the user named it.)
     if (!read || (!folder.empty() && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !listed.Same(info.dwVolumeSerialNumber, FileIndex(info)))
-      throw WriterError(HostPath(folder), "Der Ordner wurde während des Schreibens ersetzt.");
+      throw WriterError::InFolder(HostPath(folder), "Der Ordner wurde während des Schreibens ersetzt.");
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
-      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
+      throw WriterError::InFolder(HostPath(folder),
+                                  SystemReason("Der Ordner kann nicht gelesen werden", GetLastError()));
     try {
       do {
         const std::wstring name = data.cFileName;
@@ -114,7 +115,7 @@ class WindowsTree : public SourceTree {
     const DWORD error = GetLastError();
     FindClose(find);
     if (error != ERROR_NO_MORE_FILES)
-      throw WriterError(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
+      throw WriterError::InFolder(HostPath(folder), SystemReason("Der Ordner kann nicht gelesen werden", error));
   }
 
   std::unique_ptr<SourceFile> Open(const std::string& file, const EntryIdentity& listed) override {
@@ -147,7 +148,7 @@ class WindowsTree : public SourceTree {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW((root_ + L"\\").c_str(), GetFileExInfoStandard, &data) ||
         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      throw WriterError(Utf8(shownRoot_), "Der Quellordner fehlt oder ist kein Ordner.");
+      throw WriterError::InFolder(Utf8(shownRoot_), "Der Quellordner fehlt oder ist kein Ordner.");
     return UnixSeconds(data.ftLastWriteTime);
   }
 
@@ -182,7 +183,7 @@ class WindowsTree : public SourceTree {
       }
       DWORD error = 0;
       const auto facts = FactsOf(full + L"\\", error, true);
-      if (!facts) throw WriterError(HostPath(relative), SystemReason("Der Ordner kann nicht gelesen werden", error));
+      if (!facts) throw WriterError::InFolder(HostPath(relative), SystemReason("Der Ordner kann nicht gelesen werden", error));
       return SourceEntry{*utf8, true, 0, UnixSeconds(data.ftLastWriteTime), ListedIdentity(facts->identity, false)};
     }
     // Every file is opened once here: the listing shows a link, not where it leads (and

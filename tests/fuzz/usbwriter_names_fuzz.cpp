@@ -1,8 +1,10 @@
 // The stick writer's FAT names on any names of one folder: the 8.3 names stay unique, valid
 // (upper case, allowed characters, blank padded), their case flags only where the long name
 // is the 8.3 name in lower case; the long-name entries give every name back unchanged with the
-// checksum of its 8.3 name; names the writer takes are unique without regard to case.
+// checksum of its 8.3 name; names the writer takes are unique without regard to case, and no
+// 8.3 name is another entry's long name in upper case.
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -50,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   usbwriter::ShortNamer namer;
   for (const std::string& name : names) namer.Claim(name);
-  std::set<std::string> shorts;
+  std::map<std::string, const std::string*> shorts;  // 8.3 name: whose it is
   for (const std::string& name : names) {
     const usbwriter::ShortNamer::Result result = namer.Assign(name);
     const std::string text(result.name.data(), 11);
-    fuzz::Check(shorts.insert(text).second, "two 8.3 names alike in one folder");
+    fuzz::Check(shorts.emplace(text, &name).second, "two 8.3 names alike in one folder");
     CheckPart(result.name.data(), 8, false);
     CheckPart(result.name.data() + 8, 3, true);
     fuzz::Check((result.caseFlags & ~0x18) == 0, "a case flag other than 0x08 and 0x10");
@@ -96,6 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::Check(back == units, "the long-name entries give another name");
     fuzz::Check(writer::Utf16ToUtf8(back) == name, "the long name is not the source's name");
+  }
+  // Windows finds an entry by its long name in upper case: no other entry's 8.3 name is that.
+  for (const std::string& name : names) {
+    if (const auto raised = usbwriter::ShortNamer::AsItIs(writer::UpperCaseUtf8(name))) {
+      const auto owner = shorts.find(std::string(raised->name.data(), 11));
+      fuzz::Check(owner == shorts.end() || owner->second == &name, "an 8.3 name that is another entry's long name");
+    }
   }
   return 0;
 }

@@ -19,9 +19,9 @@ TEST(Names, Utf8IsDecodedStrictly) {
   EXPECT_EQ(Utf8ToUtf16("Ä😀"), std::u16string(u"Ä😀"));
 }
 
-TEST(Names, UpperCaseCoversLatinGreekAndCyrillicAndLeavesTheRest) {
-  EXPECT_EQ(UpperCaseUtf8("setup.exe äöüß ÿ ő ł ž ζωής привет ё 日本 1-_"),
-            "SETUP.EXE ÄÖÜß Ÿ Ő Ł Ž ΖΩΉΣ ПРИВЕТ Ё 日本 1-_");
+TEST(Names, UpperCaseIsTheSimpleMappingAndLeavesTheRest) {
+  EXPECT_EQ(UpperCaseUtf8("setup.exe äöüß ÿ ő ł ž ζωής привет ё ｆ ǆǅ ı ɐ 日本 𐐨 1-_"),
+            "SETUP.EXE ÄÖÜß Ÿ Ő Ł Ž ΖΩΉΣ ПРИВЕТ Ё Ｆ ǄǄ I Ɐ 日本 𐐨 1-_");
 }
 
 TEST(Names, CuttingNeverSplitsACharacter) {

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "usbwriter/fat_format.h"
 #include "usbwriter/fat_names.h"
+#include "writer_common/text.h"
 
 namespace usbwriter {
 namespace {
@@ -181,6 +185,96 @@ TEST(FatNames, AThousandNamesOfOneStemStayUniqueAndShort) {
   EXPECT_TRUE(seen.count("EINE~999DAT"));
   EXPECT_TRUE(seen.count("EIN~1000DAT"));
   EXPECT_TRUE(seen.count("EI~10000DAT"));
+}
+
+TEST(FatNames, AReservedNameIsTakenFromTheFoldedLongNameToo) {
+  // "ſ~1" is not an 8.3 name, but Windows finds it as "S~1": ".s", whose basis is "S", must
+  // not get that short name.
+  ShortNamer namer;
+  for (const char* name : {"ſ~1", ".s"}) namer.Claim(name);
+  EXPECT_EQ(Text(namer.Assign("ſ~1").name), "_~1~1      ");
+  EXPECT_EQ(Text(namer.Assign(".s").name), "S~2        ");
+}
+
+// Unicode's own table, read from the Unicode Character Database: field 12 of each line is the
+// simple upper-case mapping.
+std::map<char32_t, char32_t> SimpleUpperCaseFromUnicodeData() {
+  std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+  EXPECT_TRUE(data) << "UnicodeData.txt is missing (Debian package unicode-data; scripts/install-deps.sh)";
+  std::map<char32_t, char32_t> upper;
+  for (std::string line; std::getline(data, line);) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, ';');) fields.push_back(field);
+    if (fields.size() > 12 && !fields[12].empty())
+      upper[static_cast<char32_t>(std::stoul(fields[0], nullptr, 16))] =
+          static_cast<char32_t>(std::stoul(fields[12], nullptr, 16));
+  }
+  return upper;
+}
+
+TEST(FatNames, UpperCaseIsUnicodesSimpleMappingForTheWholePlane) {
+  const std::map<char32_t, char32_t> upper = SimpleUpperCaseFromUnicodeData();
+  ASSERT_GT(upper.size(), 1000u);
+  std::size_t mapped = 0;
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const auto found = upper.find(c);
+    const char32_t expected = found != upper.end() ? found->second : c;
+    EXPECT_EQ(writer::UpperCase(c), expected) << std::hex << "U+" << static_cast<unsigned>(c);
+    mapped += expected != c;
+  }
+  EXPECT_GT(mapped, 1000u);
+  // Beyond the plane every character stays, also those Unicode gives an upper case
+  // (Deseret, Adlam): Windows compares their UTF-16 halves as they are.
+  for (char32_t c : {U'\U00010428', U'\U0001E922', U'\U0010FFFF'}) {
+    ASSERT_NE(upper.count(c) + (c == U'\U0010FFFF'), 0u) << "a character with a mapping beyond the plane";
+    EXPECT_EQ(writer::UpperCase(c), c);
+  }
+}
+
+TEST(FatNames, NamesAreOneExactlyWhenTheirSimpleUpperCaseIs) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Readme.txt", "README.TXT", true},
+      {"ä", "Ä", true},
+      {"ｆ.txt", "Ｆ.txt", true},  // full-width letters
+      {"ǆ", "Ǆ", true},
+      {"ǅ", "Ǆ", true},  // the title-case form has the same upper case
+      {"ǅ", "ǆ", true},
+      {"ǈ", "Ǉ", true},
+      {"Bản cài đặt.txt", "BẢN CÀI ĐẶT.txt", true},  // Vietnamese, Latin Extended Additional
+      {"ı", "I", true},                              // dotless i
+      {"ſetup", "SETUP", true},                      // long s
+      {"ς", "Σ", true},                              // final sigma
+      {"σ", "ς", true},
+      {"ⓐ", "Ⓐ", true},                     // circled letters
+      {"ꙁ", "Ꙁ", true},                     // Cyrillic Extended-B
+      {"ɐ", "Ɐ", true},                     // to a character three UTF-8 bytes long
+      {"ß", "SS", false},                   // the full mapping would make these one; the simple one keeps ß
+      {"ß", "ẞ", false},                    // capital sharp s has no small form in the simple upper case
+      {"i", "İ", false},                    // I with dot stays itself
+      {"K", "\u212A", false},               // Kelvin sign
+      {"ω", "\u2126", false},               // ohm sign
+      {"\U00010428", "\U00010400", false},  // Deseret, beyond the plane
+      {"ｆ.txt", "f.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FoldedName(c.a) == FoldedName(c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(FatNames, DeviceNamesAreRefusedWithAnyExtensionAndInAnyCase) {
+  const std::string device = "Der Name ist ein Gerätename (wie CON oder NUL); Windows könnte die Datei nicht öffnen.";
+  for (const char* name :
+       {"CON",        "con",      "Con.txt", "PRN",    "prn.log",  "AUX",    "Aux.h",    "NUL",        "nul.txt",
+        "NUL.tar.gz", "nul .txt", "COM0",    "com1",   "COM9.log", "COM¹",   "com².txt", "COM³",       "LPT0",
+        "lpt5",       "LPT9.doc", "LPT¹",    "LPT².x", "lpt³",     "CONIN$", "conout$",  "CONIN$.txt", "ConOut$.log"})
+    EXPECT_EQ(LongNameProblem(name), device) << name;
+  for (const char* name :
+       {"CONSOLE", "COM10", "LPT", "NUL_", "xcon", "CON_.txt", "COM", "COM⁴", "COM¹⁰", "COM1x", "con1", "PRN2.txt",
+        "CONIN", "CONOUT", "CONIN$$", "AUXILIARY", ".con", "xnul.txt", "nul-.txt"})
+    EXPECT_EQ(LongNameProblem(name), "") << name;
 }
 
 TEST(FatNames, LongNamesWindowsCannotOpenAreNamed) {

@@ -87,7 +87,8 @@ class Safety(unittest.TestCase):
         result = run([WRITER, '--size', str(GIB), self.source, image])
         self.assertEqual(result.returncode, 1)
         self.assertIn('unterscheiden sich nur in Groß- und Kleinschreibung', result.stderr)
-        self.assertIn('Der Stick wurde nicht beschrieben', result.stderr)
+        self.assertIn('umbenennen. Der Stick wurde nicht beschrieben. Ordner: ' + self.source + '\n', result.stderr,
+                      'the folder named as one, after the one closing sentence of a refusal before writing')
         self.assertFalse(os.path.exists(image))
 
     def test_a_stick_too_small_is_refused_with_both_sizes(self):

@@ -419,6 +419,76 @@ TEST(Stick, EveryRefusalComesBeforeTheFirstWrite) {
   ExpectRefusedBeforeWriting(files, {}, "Der Ordner hat zu viele Einträge für FAT32", 200 * 1000 * 1000);
 }
 
+// The refusal PlanStick makes of `files`, and the line the run ends with.
+std::pair<WriterError, std::string> PlanRefusal(std::map<std::string, FakeFile> files) {
+  MemorySource source(std::move(files));
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  writer::ProgressLines progress(machine);
+  StickPlan plan;
+  try {
+    PlanStick(plan, Options{}, kDisk, source, machine, progress);
+  } catch (const WriterError& error) {
+    return {error, writer::FailureLine(error)};
+  }
+  ADD_FAILURE() << "not refused";
+  return {WriterError("", ""), ""};
+}
+
+TEST(Stick, NamesWindowsTakesForOneAreRefusedNamingTheirFolder) {
+  const std::pair<const char*, const char*> clashes[] = {
+      {"ä", "Ä"}, {"ｆ.txt", "Ｆ.txt"}, {"ǆ", "Ǆ"}, {"ǅ", "ǆ"}, {"Bản cài đặt.txt", "BẢN CÀI ĐẶT.txt"}, {"ı", "I"},
+  };
+  for (const auto& [a, b] : clashes) {
+    auto files = InstallationTree();
+    files[std::string("sources/") + a].content = "a";
+    files[std::string("sources/") + b].content = "b";
+    const auto [error, line] = PlanRefusal(files);
+    EXPECT_NE(error.reason.find("unterscheiden sich nur in Groß- und Kleinschreibung"), std::string::npos) << line;
+    EXPECT_NE(error.reason.find(std::string("\"") + a + "\""), std::string::npos) << line;
+    EXPECT_NE(error.reason.find(std::string("\"") + b + "\""), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.find(". Ordner: ")), ". Ordner: Q:\\Quelle\\sources\n") << line;
+    EXPECT_EQ(line.find("Datei:"), std::string::npos) << line;
+  }
+  // Names the simple upper case keeps apart are written side by side.
+  auto files = InstallationTree();
+  for (const char* name : {"ß", "SS", "i", "İ", "ｆ.txt", "f.txt"})
+    files[std::string("sources/") + name].content = name;
+  MemorySource source(files);
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  EXPECT_EQ(RunOn(source, disk, machine, {}), 0) << machine.err;
+}
+
+TEST(Stick, RefusalsOfANameOrAFolderSayWhatTheyName) {
+  // A name that is not UTF-8 (a POSIX source may list one) in the stick writer's own words.
+  auto files = InstallationTree();
+  files["sources/Gr\xF6\xDF.txt"].content = "Latin-1";
+  auto [error, line] = PlanRefusal(files);
+  EXPECT_EQ(line,
+            "Fehler: Der Name ist kein gültiges UTF-8 und lässt sich auf dem Stick nicht schreiben. Datei: "
+            "Q:\\Quelle\\sources/Gr\xF6\xDF.txt\n");
+  // A device name is a file's fault; a folder too full is the folder's.
+  files = InstallationTree();
+  files["sources/COM¹.log"].content = "x";
+  std::tie(error, line) = PlanRefusal(files);
+  EXPECT_EQ(line,
+            "Fehler: Der Name ist ein Gerätename (wie CON oder NUL); Windows könnte die Datei nicht öffnen. Datei: "
+            "Q:\\Quelle\\sources/COM¹.log\n");
+  files = InstallationTree();
+  files["sources/aux"].directory = true;
+  std::tie(error, line) = PlanRefusal(files);
+  EXPECT_EQ(line,
+            "Fehler: Der Name ist ein Gerätename (wie CON oder NUL); Windows könnte die Datei nicht öffnen. Ordner: "
+            "Q:\\Quelle\\sources/aux\n");
+  files = InstallationTree();
+  for (int i = 0; i < 30000; ++i) files["viele/Datei mit langem Namen " + std::to_string(i) + ".txt"].content = "";
+  std::tie(error, line) = PlanRefusal(files);
+  EXPECT_TRUE(error.folder);
+  EXPECT_NE(line.find("Der Ordner hat zu viele Einträge für FAT32 (30000 Namen;"), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.find(". Ordner: ")), ". Ordner: Q:\\Quelle\\viele\n") << line;
+}
+
 TEST(Stick, WithoutAUefiLoaderAnMbrStickWarns) {
   auto files = InstallationTree();
   files.erase("efi/boot/bootx64.efi");
