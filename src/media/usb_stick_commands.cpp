@@ -4,6 +4,7 @@
 
 #include "media/usb_disks.h"
 #include "platform/command_line.h"
+#include "usbwriter/volume_label.h"
 
 namespace media {
 
@@ -23,16 +24,7 @@ std::wstring UsbWriterParameters(const StickChoices& choices, const std::wstring
   return parameters;
 }
 
-bool ValidVolumeLabel(std::wstring_view label) {
-  if (label.empty() || label.size() > 11 || label.front() == L' ') return false;
-  constexpr std::wstring_view kSigns = L" !#$%&'()-@^_`{}~";
-  for (wchar_t c : label) {
-    const bool letter = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-    const bool digit = c >= L'0' && c <= L'9';
-    if (!letter && !digit && kSigns.find(c) == std::wstring_view::npos) return false;
-  }
-  return true;
-}
+bool ValidVolumeLabel(std::wstring_view label) { return usbwriter::FatVolumeLabel(label).has_value(); }
 
 unsigned long long ImageFileBytes(unsigned long long filesBytes) {
   constexpr unsigned long long kGiB = 1ull << 30;

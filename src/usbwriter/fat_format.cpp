@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "writer_common/bytes.h"
 #include "writer_common/civil_time.h"
 
 namespace usbwriter {
 namespace {
-
-void Le(std::uint8_t* at, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 constexpr std::uint64_t kGiBSectors = 2 * 1024 * 1024;
 
@@ -50,35 +47,36 @@ std::optional<FatGeometry> ChooseGeometry(std::uint64_t volumeSectors, std::uint
   return std::nullopt;
 }
 
-std::array<std::uint8_t, 512> BootSector(const FatGeometry& geometry, const VolumeFacts& facts,
+Sector BootSector(const FatGeometry& geometry, const VolumeFacts& facts,
                                          std::span<const std::uint8_t, 420> code) {
-  std::array<std::uint8_t, 512> s{};
+  Sector s{};
   std::uint8_t* b = s.data();
+  writer::Record record(s.data(), s.size());
   b[0] = 0xEB;
   b[1] = 0x58;
   b[2] = 0x90;
   std::memcpy(b + 3, "MSWIN4.1", 8);  // the name fatgen103 recommends for the widest compatibility
-  Le(b + 11, 512, 2);
+  record.Le16(11, kSectorBytes);
   b[13] = static_cast<std::uint8_t>(geometry.sectorsPerCluster);
-  Le(b + 14, kReservedSectors, 2);
+  record.Le16(14, kReservedSectors);
   b[16] = kFatCount;
-  Le(b + 17, 0, 2);  // root entries: none on FAT32
-  Le(b + 19, 0, 2);  // 16-bit sector count: none
+  record.Le16(17, 0);  // root entries: none on FAT32
+  record.Le16(19, 0);  // 16-bit sector count: none
   b[21] = 0xF8;      // fixed medium
-  Le(b + 22, 0, 2);  // 16-bit FAT size: none
-  Le(b + 24, 63, 2);   // sectors a track
-  Le(b + 26, 255, 2);  // heads
-  Le(b + 28, facts.hiddenSectors, 4);
-  Le(b + 32, geometry.totalSectors, 4);
-  Le(b + 36, geometry.fatSectors, 4);
-  Le(b + 40, 0, 2);  // both FATs mirrored
-  Le(b + 42, 0, 2);  // version 0.0
-  Le(b + 44, kRootCluster, 4);
-  Le(b + 48, kFsInfoSector, 2);
-  Le(b + 50, kBackupBootSector, 2);
+  record.Le16(22, 0);  // 16-bit FAT size: none
+  record.Le16(24, 63);   // sectors a track
+  record.Le16(26, 255);  // heads
+  record.Le32(28, facts.hiddenSectors);
+  record.Le32(32, geometry.totalSectors);
+  record.Le32(36, geometry.fatSectors);
+  record.Le16(40, 0);  // both FATs mirrored
+  record.Le16(42, 0);  // version 0.0
+  record.Le32(44, kRootCluster);
+  record.Le16(48, kFsInfoSector);
+  record.Le16(50, kBackupBootSector);
   b[64] = 0x80;  // drive number
   b[66] = 0x29;  // the next three fields are present
-  Le(b + 67, facts.volumeId, 4);
+  record.Le32(67, facts.volumeId);
   std::memset(b + 71, ' ', 11);
   std::memcpy(b + 71, facts.label.data(), std::min<std::size_t>(facts.label.size(), 11));
   std::memcpy(b + 82, "FAT32   ", 8);
@@ -88,13 +86,14 @@ std::array<std::uint8_t, 512> BootSector(const FatGeometry& geometry, const Volu
   return s;
 }
 
-std::array<std::uint8_t, 512> FsInfoSector(std::uint32_t freeClusters, std::uint32_t nextFree) {
-  std::array<std::uint8_t, 512> s{};
-  Le(s.data(), 0x41615252, 4);
-  Le(s.data() + 484, 0x61417272, 4);
-  Le(s.data() + 488, freeClusters, 4);
-  Le(s.data() + 492, nextFree, 4);
-  Le(s.data() + 508, 0xAA550000, 4);
+Sector FsInfoSector(std::uint32_t freeClusters, std::uint32_t nextFree) {
+  Sector s{};
+  writer::Record record(s.data(), s.size());
+  record.Le32(0, 0x41615252);
+  record.Le32(484, 0x61417272);
+  record.Le32(488, freeClusters);
+  record.Le32(492, nextFree);
+  record.Le32(508, 0xAA550000);
   return s;
 }
 
@@ -110,18 +109,19 @@ FatTime ToFatTime(std::int64_t localSeconds) {
 }
 
 void PutShortEntry(std::uint8_t* at, const ShortEntry& entry) {
+  writer::Record record(at, 32);
   std::memcpy(at, entry.name.data(), 11);
   at[11] = entry.attributes;
   at[12] = entry.caseFlags;
   at[13] = entry.time.tenths;
-  Le(at + 14, entry.time.time, 2);  // created
-  Le(at + 16, entry.time.date, 2);
-  Le(at + 18, entry.time.date, 2);  // last access
-  Le(at + 20, entry.cluster >> 16, 2);
-  Le(at + 22, entry.time.time, 2);  // written
-  Le(at + 24, entry.time.date, 2);
-  Le(at + 26, entry.cluster & 0xFFFF, 2);
-  Le(at + 28, entry.size, 4);
+  record.Le16(14, entry.time.time);  // created
+  record.Le16(16, entry.time.date);
+  record.Le16(18, entry.time.date);  // last access
+  record.Le16(20, entry.cluster >> 16);
+  record.Le16(22, entry.time.time);  // written
+  record.Le16(24, entry.time.date);
+  record.Le16(26, entry.cluster & 0xFFFF);
+  record.Le32(28, entry.size);
 }
 
 }  // namespace usbwriter

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "usbwriter/sector.h"
+
 namespace usbwriter {
 
 // The reserved sectors: the boot sector (0), FSInfo and the boot code's second sector, which
@@ -36,7 +38,7 @@ struct FatGeometry {
   std::uint32_t sectorsPerCluster = 0;
   std::uint32_t fatSectors = 0;         // each of the two
   std::uint32_t clusters = 0;           // data clusters, numbered 2..clusters+1
-  std::uint32_t ClusterBytes() const { return sectorsPerCluster * 512; }
+  std::uint32_t ClusterBytes() const { return sectorsPerCluster * kSectorBytes; }
   std::uint32_t DataStart() const { return kReservedSectors + kFatCount * fatSectors; }  // sector in the volume
   std::uint64_t ClusterSector(std::uint32_t cluster) const {
     return DataStart() + static_cast<std::uint64_t>(cluster - 2) * sectorsPerCluster;
@@ -61,10 +63,10 @@ struct VolumeFacts {
 };
 
 // Sector 0 of the volume (and its copy in sector 6): jump, parameter block, the boot code.
-std::array<std::uint8_t, 512> BootSector(const FatGeometry& geometry, const VolumeFacts& facts,
+Sector BootSector(const FatGeometry& geometry, const VolumeFacts& facts,
                                          std::span<const std::uint8_t, 420> code);
 // Sector 1 (and its copy in sector 7).
-std::array<std::uint8_t, 512> FsInfoSector(std::uint32_t freeClusters, std::uint32_t nextFree);
+Sector FsInfoSector(std::uint32_t freeClusters, std::uint32_t nextFree);
 
 // FAT's time and date of a local time (seconds since 1970 as on the local clock), clamped
 // to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.

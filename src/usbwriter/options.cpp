@@ -1,4 +1,6 @@
 #include "usbwriter/options.h"
+#include "usbwriter/sector.h"
+#include "usbwriter/volume_label.h"
 
 #include <cctype>
 #include <charconv>
@@ -36,20 +38,7 @@ bool IsPipeName(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> VolumeLabel(const std::string& text) {
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  std::string label;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                         std::string_view(" !#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-    if (!allowed) return std::nullopt;
-    label += c;
-  }
-  if (label.front() == ' ') return std::nullopt;  // a label begins with a character
-  while (label.back() == ' ') label.pop_back();
-  return label;
-}
+std::optional<std::string> VolumeLabel(const std::string& text) { return FatVolumeLabel(std::string_view(text)); }
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
   Options options;
@@ -104,7 +93,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       if (options.size) return Refuse("--size ist doppelt angegeben.");
       if (!value(text)) return Refuse("--size ohne Wert.");
       const auto bytes = WholeNumber(text);
-      if (!bytes || *bytes == 0 || *bytes % 512 != 0)
+      if (!bytes || *bytes == 0 || *bytes % kSectorBytes != 0)
         return Refuse("ungültige Größe " + text + " (Bytes, ein Vielfaches von 512).");
       options.size = *bytes;
     } else if (arg == "--pipe") {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "writer_common/bytes.h"
+
 namespace usbwriter {
 
 const Guid kBasicDataType = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44,
@@ -13,10 +15,6 @@ namespace {
 constexpr std::uint64_t kTwoTiBSectors = 0x100000000ull;  // sector counts are 32-bit in MBR and FAT32
 constexpr std::uint32_t kEntries = 128, kEntryBytes = 128;
 constexpr std::uint64_t kEntrySectors = kEntries * kEntryBytes / kSectorBytes;  // 32
-
-void Le(std::uint8_t* at, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Cylinder, head and sector of an LBA for 255 heads and 63 sectors a track; beyond 1024
 // cylinders the largest value, as every partitioner writes it.
@@ -39,18 +37,20 @@ void Entry(std::uint8_t* at, std::uint8_t status, std::uint8_t type, std::uint64
   Chs(at + 1, first);
   at[4] = type;
   Chs(at + 5, first + sectors - 1);
-  Le(at + 8, first, 4);
-  Le(at + 12, sectors, 4);
+  writer::Record entry(at, 16);
+  entry.Le32(8, static_cast<std::uint32_t>(first));
+  entry.Le32(12, static_cast<std::uint32_t>(sectors));
 }
 
 std::vector<std::uint8_t> Entries(const PartitionPlace& partition, const TableIdentity& identity) {
   std::vector<std::uint8_t> entries(kEntries * kEntryBytes, 0);
+  writer::Record record(entries);
   std::memcpy(entries.data(), kBasicDataType.data(), 16);
   std::memcpy(entries.data() + 16, identity.partitionGuid.data(), 16);
-  Le(entries.data() + 32, partition.first, 8);
-  Le(entries.data() + 40, partition.first + partition.sectors - 1, 8);
+  record.Le64(32, partition.first);
+  record.Le64(40, partition.first + partition.sectors - 1);
   const char16_t* name = u"Basic data partition";
-  for (int i = 0; name[i]; ++i) Le(entries.data() + 56 + 2 * i, name[i], 2);
+  for (int i = 0; name[i]; ++i) record.Le16(56 + 2 * i, name[i]);
   return entries;
 }
 
@@ -58,20 +58,21 @@ std::vector<std::uint8_t> Header(std::uint64_t diskSectors, const TableIdentity&
                                  std::uint32_t entriesCrc) {
   std::vector<std::uint8_t> header(kSectorBytes, 0);
   std::uint8_t* h = header.data();
+  writer::Record record(header);
   std::memcpy(h, "EFI PART", 8);
-  Le(h + 8, 0x00010000, 4);
-  Le(h + 12, 92, 4);
+  record.Le32(8, 0x00010000);
+  record.Le32(12, 92);
   const std::uint64_t last = diskSectors - 1;
-  Le(h + 24, backup ? last : 1, 8);
-  Le(h + 32, backup ? 1 : last, 8);
-  Le(h + 40, 2 + kEntrySectors, 8);                  // first usable: 34
-  Le(h + 48, diskSectors - 2 - kEntrySectors, 8);   // last usable: before the backup entries
+  record.Le64(24, backup ? last : 1);
+  record.Le64(32, backup ? 1 : last);
+  record.Le64(40, 2 + kEntrySectors);                  // first usable: 34
+  record.Le64(48, diskSectors - 2 - kEntrySectors);   // last usable: before the backup entries
   std::memcpy(h + 56, identity.diskGuid.data(), 16);
-  Le(h + 72, backup ? diskSectors - 1 - kEntrySectors : 2, 8);
-  Le(h + 80, kEntries, 4);
-  Le(h + 84, kEntryBytes, 4);
-  Le(h + 88, entriesCrc, 4);
-  Le(h + 16, Crc32(h, 92), 4);
+  record.Le64(72, backup ? diskSectors - 1 - kEntrySectors : 2);
+  record.Le32(80, kEntries);
+  record.Le32(84, kEntryBytes);
+  record.Le32(88, entriesCrc);
+  record.Le32(16, Crc32(h, 92));
   return header;
 }
 
@@ -110,11 +111,11 @@ PartitionPlace PlacePartition(Scheme scheme, std::uint64_t diskSectors) {
   return {kPartitionStart, end - kPartitionStart};
 }
 
-std::array<std::uint8_t, 512> MasterBootRecord(std::span<const std::uint8_t, 440> code, std::uint32_t signature,
+Sector MasterBootRecord(std::span<const std::uint8_t, 440> code, std::uint32_t signature,
                                                const PartitionPlace& partition) {
-  std::array<std::uint8_t, 512> mbr{};
+  Sector mbr{};
   std::copy(code.begin(), code.end(), mbr.begin());
-  Le(mbr.data() + 440, signature, 4);
+  writer::Record(mbr.data(), mbr.size()).Le32(440, signature);
   Entry(mbr.data() + 446, 0x80, 0x0C, partition.first, partition.sectors);
   mbr[510] = 0x55;
   mbr[511] = 0xAA;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "usbwriter/options.h"
+#include "usbwriter/sector.h"
 
 namespace usbwriter {
 
-inline constexpr std::uint32_t kSectorBytes = 512;
 inline constexpr std::uint64_t kPartitionStart = 2048;  // 1 MiB
 inline constexpr std::uint64_t kMiBSectors = 2048;
 
@@ -41,7 +41,7 @@ struct TableIdentity {
 };
 
 // Sector 0 for the MBR scheme: boot code, disk signature, one active entry of type 0x0C.
-std::array<std::uint8_t, 512> MasterBootRecord(std::span<const std::uint8_t, 440> code, std::uint32_t signature,
+Sector MasterBootRecord(std::span<const std::uint8_t, 440> code, std::uint32_t signature,
                                                const PartitionPlace& partition);
 
 // The GPT scheme: sectors 0..33 (protective MBR, header, 128 entries) and the backup at

@@ -144,7 +144,7 @@ class PosixMachine : public Machine {
       if (options.size && *options.size != static_cast<std::uint64_t>(info.st_size))
         Out("Hinweis: Die Abbilddatei gibt es schon; sie behält ihre Größe von " + std::to_string(info.st_size) +
             " Bytes (--size gilt nur für eine neue).\n");
-      if (info.st_size % 512 != 0)
+      if (info.st_size % kSectorBytes != 0)
         throw WriterError(options.target, "Die Abbilddatei ist kein Vielfaches von 512 Bytes groß.");
       return std::make_unique<ImageTarget>(options.target, static_cast<std::uint64_t>(info.st_size), true);
     }

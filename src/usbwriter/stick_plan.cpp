@@ -1,6 +1,7 @@
 // Everything the stick needs decided before a byte is written.
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -303,6 +304,19 @@ void Allocate(StickPlan& plan, std::uint64_t diskBytes) {
   plan.usedClusters = static_cast<std::uint32_t>(used);
 }
 
+// The writing writes each FAT chain as "the next cluster" up to its end, and the clusters'
+// data front to back without a gap: that holds only for clusters taken one after the other,
+// the root's first. A plan that breaks it is a fault of this program, found before writing.
+void CheckContiguous(const StickPlan& plan) {
+  std::uint64_t next = kRootCluster;
+  for (const FatNode* node : plan.clusterOrder) {
+    if (node->firstCluster != next || node->clusters == 0 || (next == kRootCluster && node != plan.root))
+      throw std::logic_error("the clusters are not taken one after the other");
+    next += node->clusters;
+  }
+  if (next - kRootCluster != plan.usedClusters) throw std::logic_error("the clusters in use do not add up");
+}
+
 }  // namespace
 
 std::string FatNode::Path() const {
@@ -342,6 +356,7 @@ void PlanStick(StickPlan& plan, const Options& options, std::uint64_t diskBytes,
   std::copy(random.begin() + 20, random.begin() + 36, part.begin());
   plan.identity.partitionGuid = RandomGuid(part);
   std::memcpy(&plan.volumeId, random.data() + 36, 4);
+  CheckContiguous(plan);
 }
 
 }  // namespace usbwriter

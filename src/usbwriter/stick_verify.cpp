@@ -8,28 +8,18 @@
 #include <functional>
 #include <new>
 
+#include "usbwriter/aligned_buffer.h"
 #include "usbwriter/stick.h"
+#include "writer_common/bytes.h"
 
 namespace usbwriter {
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32); }
-unsigned Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+using writer::ReadLe16;
+using writer::ReadLe32;
+using writer::ReadLe64;
 
 [[noreturn]] void Fail(const std::string& what) { throw WriterError("", "Prüfung fehlgeschlagen: " + what); }
-
-struct Aligned {
-  explicit Aligned(std::size_t size)
-      : data(static_cast<std::uint8_t*>(::operator new(size, std::align_val_t(4096)))), size(size) {}
-  ~Aligned() { ::operator delete(data, std::align_val_t(4096)); }
-  Aligned(const Aligned&) = delete;
-  Aligned& operator=(const Aligned&) = delete;
-  std::uint8_t* data;
-  std::size_t size;
-};
 
 struct Run {
   std::uint64_t offset;  // on the disk
@@ -84,7 +74,7 @@ class CheckedDisk {
   void CheckRest() {
     const auto& blocks = written_.Blocks();
     const std::size_t span = std::max<std::size_t>(largest_, kSpan);
-    Aligned buffer(span);
+    AlignedBuffer buffer(span);
     for (std::size_t k = 0; k < order_.size();) {
       if (checked_[order_[k]]) {
         ++k;
@@ -111,7 +101,7 @@ class CheckedDisk {
 
   struct Kept {
     std::size_t index = ~std::size_t{0};
-    std::unique_ptr<Aligned> buffer;
+    std::unique_ptr<AlignedBuffer> buffer;
     std::uint64_t used = 0;
   };
 
@@ -124,7 +114,7 @@ class CheckedDisk {
       }
       if (!slot || kept.used < slot->used) slot = &kept;
     }
-    if (!slot->buffer) slot->buffer = std::make_unique<Aligned>(largest_);
+    if (!slot->buffer) slot->buffer = std::make_unique<AlignedBuffer>(largest_);
     const WrittenBlock& block = written_.Blocks()[index];
     slot->index = ~std::size_t{0};
     disk_.Read(block.offset, slot->buffer->data, block.bytes);
@@ -173,7 +163,7 @@ class Volume {
       disk_.Read(volume_ + kReservedSectors * kSectorBytes + block * kFatBlock, fatBlock_.data, size);
       cachedBlock_ = block;
     }
-    return Le32(fatBlock_.data + byte % kFatBlock) & 0x0FFFFFFF;
+    return ReadLe32(fatBlock_.data + byte % kFatBlock) & 0x0FFFFFFF;
   }
 
   // The runs of a chain, as the FAT gives them, for `bytes` bytes (a folder: to the chain's end).
@@ -221,22 +211,22 @@ class Volume {
     if (plan_.options.scheme == Scheme::Mbr) {
       const std::uint8_t* entry = mbr + 446;
       if (entry[0] != 0x80 || entry[4] != 0x0C) Fail("Die Partition ist nicht aktiv oder nicht vom Typ FAT32 (LBA).");
-      first = Le32(entry + 8);
-      sectors = Le32(entry + 12);
+      first = ReadLe32(entry + 8);
+      sectors = ReadLe32(entry + 12);
     } else {
-      const std::uint8_t* header = sector_.data + 512;
+      const std::uint8_t* header = sector_.data + kSectorBytes;
       if (std::memcmp(header, "EFI PART", 8) != 0 || mbr[446 + 4] != 0xEE) Fail("Der Stick hat keine GPT.");
       std::uint8_t copy[92];
       std::memcpy(copy, header, 92);
       std::memset(copy + 16, 0, 4);
-      if (Crc32(copy, 92) != Le32(header + 16)) Fail("Die Prüfsumme des GPT-Kopfes stimmt nicht.");
-      const std::uint32_t entriesCrc = Le32(header + 88);
-      Aligned entries(16384);
-      disk_.Read(Le64(header + 72) * kSectorBytes, entries.data, entries.size);
+      if (Crc32(copy, 92) != ReadLe32(header + 16)) Fail("Die Prüfsumme des GPT-Kopfes stimmt nicht.");
+      const std::uint32_t entriesCrc = ReadLe32(header + 88);
+      AlignedBuffer entries(16384);
+      disk_.Read(ReadLe64(header + 72) * kSectorBytes, entries.data, entries.size);
       if (Crc32(entries.data, entries.size) != entriesCrc) Fail("Die Prüfsumme der GPT-Einträge stimmt nicht.");
       if (std::memcmp(entries.data, kBasicDataType.data(), 16) != 0) Fail("Die GPT-Partition ist keine Datenpartition.");
-      first = Le64(entries.data + 32);
-      sectors = Le64(entries.data + 40) - first + 1;
+      first = ReadLe64(entries.data + 32);
+      sectors = ReadLe64(entries.data + 40) - first + 1;
     }
     if (first != plan_.partition.first || sectors != plan_.partition.sectors)
       Fail("Die Partition liegt nicht, wo sie geplant war.");
@@ -244,15 +234,15 @@ class Volume {
   }
 
   void ReadBootSector() {
-    disk_.Read(volume_, sector_.data, 512);
+    disk_.Read(volume_, sector_.data, kSectorBytes);
     const std::uint8_t* b = sector_.data;
     if (b[510] != 0x55 || b[511] != 0xAA || std::memcmp(b + 82, "FAT32   ", 8) != 0)
       Fail("Der Startsektor des Dateisystems fehlt.");
     geometry_.sectorsPerCluster = b[13];
-    geometry_.totalSectors = Le32(b + 32);
-    geometry_.fatSectors = Le32(b + 36);
-    if (Le16(b + 11) != 512 || Le16(b + 14) != kReservedSectors || b[16] != kFatCount || Le32(b + 44) != kRootCluster ||
-        Le32(b + 28) != plan_.partition.first || geometry_.sectorsPerCluster == 0)
+    geometry_.totalSectors = ReadLe32(b + 32);
+    geometry_.fatSectors = ReadLe32(b + 36);
+    if (ReadLe16(b + 11) != kSectorBytes || ReadLe16(b + 14) != kReservedSectors || b[16] != kFatCount || ReadLe32(b + 44) != kRootCluster ||
+        ReadLe32(b + 28) != plan_.partition.first || geometry_.sectorsPerCluster == 0)
       Fail("Der Startsektor des Dateisystems beschreibt ein anderes Dateisystem.");
     if (geometry_.totalSectors <= geometry_.DataStart()) Fail("Das Dateisystem hat keinen Datenbereich.");
     geometry_.clusters = (geometry_.totalSectors - geometry_.DataStart()) / geometry_.sectorsPerCluster;
@@ -264,9 +254,9 @@ class Volume {
   const StickPlan& plan_;
   std::uint64_t volume_ = 0;
   FatGeometry geometry_;
-  Aligned fatBlock_;
+  AlignedBuffer fatBlock_;
   std::uint64_t cachedBlock_ = ~0ull;
-  Aligned sector_;
+  AlignedBuffer sector_;
 };
 
 // A file on the stick, read through its runs in whole sectors.
@@ -303,7 +293,7 @@ class StickFile {
   Volume& volume_;
   std::vector<Run> runs_;
   std::uint64_t size_;
-  Aligned buffer_;
+  AlignedBuffer buffer_;
 };
 
 struct Found {
@@ -320,7 +310,7 @@ std::vector<Found> ReadFolder(Volume& volume, std::uint32_t cluster, const std::
   std::uint8_t pendingSum = 0;
   std::size_t expectSlot = 0;
   const std::size_t clusterBytes = volume.Geometry().ClusterBytes();
-  Aligned buffer(clusterBytes);
+  AlignedBuffer buffer(clusterBytes);
   for (const Run& run : runs) {
     for (std::uint64_t at = 0; at < run.bytes; at += clusterBytes) {
       volume.Read(run.offset + at, buffer.data, clusterBytes);
@@ -339,7 +329,7 @@ std::vector<Found> ReadFolder(Volume& volume, std::uint32_t cluster, const std::
             Fail("Die langen Namen im Ordner " + shown + " sind nicht in Ordnung.");
           static constexpr int kOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
           for (int i = 0; i < 13; ++i)
-            pending[(slot - 1) * 13 + i] = static_cast<char16_t>(Le16(entry + kOffsets[i]));
+            pending[(slot - 1) * 13 + i] = static_cast<char16_t>(ReadLe16(entry + kOffsets[i]));
           --expectSlot;
           continue;
         }
@@ -347,8 +337,8 @@ std::vector<Found> ReadFolder(Volume& volume, std::uint32_t cluster, const std::
         std::memcpy(item.shortName.data(), entry, 11);
         item.attributes = entry[11];
         item.caseFlags = entry[12];
-        item.cluster = (Le16(entry + 20) << 16) | Le16(entry + 26);
-        item.size = Le32(entry + 28);
+        item.cluster = (ReadLe16(entry + 20) << 16) | ReadLe16(entry + 26);
+        item.size = ReadLe32(entry + 28);
         if (!pending.empty()) {
           if (expectSlot != 0 || ShortNameChecksum(item.shortName) != pendingSum)
             Fail("Ein langer Name im Ordner " + shown + " gehört nicht zu seinem kurzen Namen.");

@@ -7,23 +7,15 @@
 #include <optional>
 
 #include "usbwriter/boot/boot_code.h"
+#include "usbwriter/aligned_buffer.h"
 #include "usbwriter/stick.h"
 #include "usbwriter/written_blocks.h"
+#include "writer_common/bytes.h"
 
 namespace usbwriter {
 namespace {
 
 constexpr std::uint64_t kMiB = 1u << 20;
-
-struct AlignedBuffer {
-  explicit AlignedBuffer(std::size_t size)
-      : data(static_cast<std::uint8_t*>(::operator new(size, std::align_val_t(4096)))), size(size) {}
-  ~AlignedBuffer() { ::operator delete(data, std::align_val_t(4096)); }
-  AlignedBuffer(const AlignedBuffer&) = delete;
-  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
-  std::uint8_t* data;
-  std::size_t size;
-};
 
 // Hands the volume's bytes to the disk front to back through one large buffer, and keeps a
 // digest of each place's bytes in every write for the read-back.
@@ -94,7 +86,7 @@ class SequentialOut {
   const FatNode* node_ = nullptr;
 };
 
-void PutBytes(SequentialOut& out, const std::array<std::uint8_t, 512>& sector) { out.Append(sector.data(), sector.size()); }
+void PutBytes(SequentialOut& out, const Sector& sector) { out.Append(sector.data(), sector.size()); }
 
 void WriteReservedSectors(const StickPlan& plan, SequentialOut& out) {
   VolumeFacts facts;
@@ -105,7 +97,7 @@ void WriteReservedSectors(const StickPlan& plan, SequentialOut& out) {
   const auto info = FsInfoSector(plan.geometry.clusters - plan.usedClusters,
                                  plan.usedClusters < plan.geometry.clusters ? kRootCluster + plan.usedClusters
                                                                             : 0xFFFFFFFF);
-  std::array<std::uint8_t, 512> second{};
+  Sector second{};
   const auto code = boot::Fat32SecondSector();
   std::copy(code.begin(), code.end(), second.begin());
   // Front to back: the three sectors where fat_format.h places them, and their copies, each
@@ -141,12 +133,8 @@ void WriteFat(const StickPlan& plan, SequentialOut& out) {
   std::uint64_t written = 0;
   auto put = [&](std::uint32_t value) {
     std::size_t room = 0;
-    std::uint8_t* at = out.Room(room);
-    (void)room;  // the buffer holds whole sectors, so 4 bytes always fit
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-    at[2] = static_cast<std::uint8_t>(value >> 16);
-    at[3] = static_cast<std::uint8_t>(value >> 24);
+    std::uint8_t* at = out.Room(room);  // the buffer holds whole sectors, so 4 bytes always fit
+    writer::Record(at, room).Le32(0, value);
     out.Commit(4);
     ++written;
   };

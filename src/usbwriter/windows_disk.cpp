@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "usbwriter/windows_io.h"
+#include "platform/unique_handle.h"
 #include "writer_common/windows_files.h"
 
 namespace usbwriter {
@@ -15,36 +16,17 @@ namespace {
 using writer::SystemReason;
 using writer::Utf8;
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~Handle() { Close(); }
-  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    Close();
-    handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-    return *this;
-  }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  void Close() {
-    if (valid()) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
+using Handle = platform::UniqueHandle;
 
 std::wstring DrivePath(unsigned number) { return L"\\\\.\\PhysicalDrive" + std::to_wstring(number); }
 
 std::vector<unsigned> DisksOfVolume(const std::wstring& volume) {  // "\\?\Volume{...}" without backslash
   std::vector<unsigned> disks;
   Handle handle(CreateFileW(volume.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!handle.valid()) return disks;
+  if (!handle.Valid()) return disks;
   std::vector<std::uint8_t> buffer(sizeof(VOLUME_DISK_EXTENTS) + 32 * sizeof(DISK_EXTENT));
   DWORD got = 0;
-  if (!DeviceIoControl(handle.get(), IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, buffer.data(),
+  if (!DeviceIoControl(handle.Get(), IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, buffer.data(),
                        static_cast<DWORD>(buffer.size()), &got, nullptr))
     return disks;
   const auto* extents = reinterpret_cast<const VOLUME_DISK_EXTENTS*>(buffer.data());
@@ -102,24 +84,24 @@ class DiskTarget : public Target {
     for (const std::wstring& volume : facts_.volumes) {
       Handle handle(CreateFileW(volume.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
-      if (!handle.valid())
+      if (!handle.Valid())
         throw WriterError(Name(volume), SystemReason("Das Laufwerk kann nicht geöffnet werden", GetLastError()));
       DWORD got = 0;
       bool locked = false;
       for (int attempt = 0; attempt < 20 && !locked; ++attempt) {
-        locked = DeviceIoControl(handle.get(), FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &got, nullptr);
+        locked = DeviceIoControl(handle.Get(), FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &got, nullptr);
         if (!locked) Sleep(250);
       }
       if (!locked)
         throw WriterError(Name(volume), SystemReason("Das Laufwerk ist in Benutzung und kann nicht gesperrt werden",
                                                      GetLastError()));
-      if (!DeviceIoControl(handle.get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &got, nullptr))
+      if (!DeviceIoControl(handle.Get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &got, nullptr))
         throw WriterError(Name(volume), SystemReason("Das Laufwerk kann nicht getrennt werden", GetLastError()));
       locks_.push_back(std::move(handle));
     }
   }
   void Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
-    if (!WriteAllAt(disk_.get(), offset, data, size, ERROR_WRITE_FAULT)) {
+    if (!WriteAllAt(disk_.Get(), offset, data, size, ERROR_WRITE_FAULT)) {
       const DWORD error = GetLastError();
       throw WriterError(Utf8(DrivePath(facts_.number)), SystemReason("Der Stick kann nicht beschrieben werden", error));
     }
@@ -143,20 +125,20 @@ class DiskTarget : public Target {
   }
   void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
     // The disk is open without buffering: this reads the stick, not the cache.
-    if (!ReadAllAt(disk_.get(), offset, data, size)) {
+    if (!ReadAllAt(disk_.Get(), offset, data, size)) {
       const DWORD error = GetLastError();
       throw WriterError(Utf8(DrivePath(facts_.number)), SystemReason("Der Stick kann nicht gelesen werden", error));
     }
   }
   void Flush() override {
-    if (!FlushFileBuffers(disk_.get()))
+    if (!FlushFileBuffers(disk_.Get()))
       throw WriterError(Utf8(DrivePath(facts_.number)), SystemReason("Der Stick kann nicht geschrieben werden", GetLastError()));
   }
   void Finish() override {
     Flush();
     DWORD got = 0;
     // Windows reads the new partition table now, not at the next plug-in.
-    DeviceIoControl(disk_.get(), IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0, nullptr, 0, &got, nullptr);
+    DeviceIoControl(disk_.Get(), IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0, nullptr, 0, &got, nullptr);
     locks_.clear();
   }
   void Abandon() override { locks_.clear(); }
@@ -189,7 +171,7 @@ std::optional<unsigned> PhysicalDriveNumber(const std::wstring& target) {
 std::optional<DiskFacts> QueryDisk(unsigned number, std::string& reason) {
   Handle disk(CreateFileW(DrivePath(number).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                           nullptr));
-  if (!disk.valid()) {
+  if (!disk.Valid()) {
     reason = SystemReason("Der Datenträger kann nicht geöffnet werden", GetLastError());
     return std::nullopt;
   }
@@ -197,7 +179,7 @@ std::optional<DiskFacts> QueryDisk(unsigned number, std::string& reason) {
   facts.number = number;
   DISK_GEOMETRY_EX geometry{};
   DWORD got = 0;
-  if (!DeviceIoControl(disk.get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry, sizeof geometry, &got,
+  if (!DeviceIoControl(disk.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry, sizeof geometry, &got,
                        nullptr)) {
     reason = SystemReason("Die Größe des Datenträgers ist nicht zu erfahren", GetLastError());
     return std::nullopt;
@@ -208,7 +190,7 @@ std::optional<DiskFacts> QueryDisk(unsigned number, std::string& reason) {
   query.PropertyId = StorageDeviceProperty;
   query.QueryType = PropertyStandardQuery;
   std::vector<std::uint8_t> buffer(4096);
-  if (DeviceIoControl(disk.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, buffer.data(),
+  if (DeviceIoControl(disk.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, buffer.data(),
                       static_cast<DWORD>(buffer.size()), &got, nullptr) &&
       got >= sizeof(STORAGE_DEVICE_DESCRIPTOR)) {
     const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(buffer.data());
@@ -255,15 +237,15 @@ std::unique_ptr<Target> OpenDiskTarget(unsigned number, const std::wstring& sour
   if (holds(program)) throw WriterError(shown, "Auf dem Datenträger liegt dieses Programm.");
   if (holds(writer::Extended(sourceFolder)) || holds(sourceFolder))
     throw WriterError(shown, "Auf dem Datenträger liegt der Quellordner.");
-  if (facts->sectorBytes != 512)
+  if (facts->sectorBytes != kSectorBytes)
     throw WriterError(shown, "Der Datenträger hat Sektoren von " + std::to_string(facts->sectorBytes) +
                                  " Bytes; der Stick-Schreiber kennt nur 512 Bytes.");
   Handle disk(CreateFileW(DrivePath(number).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH, nullptr));
-  if (!disk.valid())
+  if (!disk.Valid())
     throw WriterError(shown, SystemReason("Der Datenträger kann nicht zum Schreiben geöffnet werden", GetLastError()));
   DWORD got = 0;
-  if (!DeviceIoControl(disk.get(), IOCTL_DISK_IS_WRITABLE, nullptr, 0, nullptr, 0, &got, nullptr) &&
+  if (!DeviceIoControl(disk.Get(), IOCTL_DISK_IS_WRITABLE, nullptr, 0, nullptr, 0, &got, nullptr) &&
       GetLastError() == ERROR_WRITE_PROTECT)
     throw WriterError(shown, "Der Stick ist schreibgeschützt.");
   return std::make_unique<DiskTarget>(std::move(disk), *facts);

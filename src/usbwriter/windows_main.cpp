@@ -124,7 +124,7 @@ class WindowsMachine : public Machine {
       if (options.size && *options.size != size)
         Out("Hinweis: Die Abbilddatei gibt es schon; sie behält ihre Größe von " + std::to_string(size) +
             " Bytes (--size gilt nur für eine neue).\n");
-      if (size % 512 != 0) throw WriterError(options.target, "Die Abbilddatei ist kein Vielfaches von 512 Bytes groß.");
+      if (size % kSectorBytes != 0) throw WriterError(options.target, "Die Abbilddatei ist kein Vielfaches von 512 Bytes groß.");
       return std::make_unique<ImageTarget>(options.target, size, true);
     }
     if (!options.size)
