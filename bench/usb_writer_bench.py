@@ -9,7 +9,10 @@ parts on the way, a thousand small files and a boot tree. The writer makes a new
 image of 8 GiB; the plain copy is cat of every file of the tree into one file. Both end with
 their data on the disk (the writer syncs its image at the end; the copy is followed by
 `sync FILE`, which syncs that file alone). Prints the median of five alternating runs, the
-ratio (goal at most 1.2) and the writer's peak memory (goal under 64 MB).
+ratio (goal at most 1.2) and the writer's peak memory (goal under 64 MB). Then the read-back:
+the writer with --verify against the writer alone, and `cat` of the written image (one read
+of the stick, the floor of any read-back): the time --verify adds, over that one read (goal:
+at most one read of the stick, a ratio of about 1).
 """
 import os
 import shutil
@@ -87,6 +90,7 @@ def main():
     # Warm the page cache once, as both read it alike.
     subprocess.run(['cat'] + files, stdout=subprocess.DEVNULL, check=True)
     writer_runs, copy_runs, peaks, writer_cpu, copy_cpu = [], [], [], [], []
+    verify_runs, read_runs, verify_peaks = [], [], []
     for _ in range(5):
         for path in (image, copy):
             if os.path.exists(path):
@@ -95,6 +99,12 @@ def main():
         writer_runs.append(seconds)
         peaks.append(peak)
         writer_cpu.append(cpu)
+        os.unlink(image)
+        seconds, peak, _ = timed([writer, '--verify', '--size', str(8 << 30), tree, image])
+        verify_runs.append(seconds)
+        verify_peaks.append(peak)
+        seconds, _, _ = timed(['sh', '-c', 'cat "$1" > /dev/null', 'sh', image])
+        read_runs.append(seconds)
         os.unlink(image)
         seconds, _, cpu = timed(['sh', '-c', 'out="$1"; shift; cat "$@" > "$out" && sync "$out"', 'sh', copy] + files)
         copy_runs.append(seconds)
@@ -110,6 +120,13 @@ def main():
           (statistics.median(writer_cpu), statistics.median(copy_cpu)))
     print('     writer peak memory %.1f MB (goal under 64 MB; it counts the 13 MB of the Python that starts it)' %
           (max(peaks) * 1.048576))
+    v, r = statistics.median(verify_runs), statistics.median(read_runs)
+    print('     --verify: writer and read-back %.1f s against the writer alone %.1f s: it adds %.1f s; cat of the '
+          'image %.1f s (one read of the stick, the floor); added over one read %.2f (goal: about 1, one read)' %
+          (v, w, v - w, r, (v - w) / r))
+    print('     runs: --verify %s s, cat of the image %s s; peak memory with --verify %.1f MB' %
+          (' '.join('%.1f' % x for x in verify_runs), ' '.join('%.1f' % x for x in read_runs),
+           max(verify_peaks) * 1.048576))
 
 
 if __name__ == '__main__':

@@ -4,6 +4,7 @@
 #include <bcrypt.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <utility>
@@ -114,7 +115,9 @@ class WindowsMachine : public Machine {
     const std::wstring target = Wide(options.target);
     if (const auto number = PhysicalDriveNumber(target)) {
       if (options.size) Out("Hinweis: --size gilt nur für eine neue Abbilddatei; der Datenträger behält seine Größe.\n");
-      return OpenDiskTarget(*number, Wide(options.source));
+      auto disk = OpenDiskTarget(*number, Wide(options.source));
+      targetDisk_ = *number;
+      return disk;
     }
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExW(Extended(target).c_str(), GetFileExInfoStandard, &data)) {
@@ -191,17 +194,30 @@ class WindowsMachine : public Machine {
     CloseHandle(process.hProcess);
     return static_cast<int>(code);
   }
+  // Where dism.exe exports a solid image: the user's temporary folder, or Windows' own
+  // (elevated, it may write there) when the user's lies on the stick being written; never on
+  // the target disk, whose volumes are dismounted and overwritten.
   std::string NewTemporaryFolder() override {
+    std::vector<std::wstring> bases;
     wchar_t base[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, base);
-    if (length == 0 || length > MAX_PATH)
-      throw WriterError("", SystemReason("Kein temporärer Ordner: Der Ordner für temporäre Dateien ist nicht bekannt",
-                                         length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW));
-    std::wstring folder = std::wstring(base, length) + L"usbwriter-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(GetTickCount64());
-    if (!CreateDirectoryW(folder.c_str(), nullptr))
-      throw WriterError::InFolder(Utf8(folder), SystemReason("Kein temporärer Ordner", GetLastError()));
-    return Utf8(folder);
+    if (length > 0 && length <= MAX_PATH) bases.emplace_back(base, length);
+    wchar_t windows[MAX_PATH];
+    const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (windowsLength > 0 && windowsLength < MAX_PATH) bases.push_back(std::wstring(windows, windowsLength) + L"\\Temp\\");
+    for (const std::wstring& at : bases) {
+      if (targetDisk_) {
+        const std::vector<unsigned> disks = DisksOfPath(at);
+        if (std::find(disks.begin(), disks.end(), *targetDisk_) != disks.end()) continue;
+      }
+      const std::wstring folder = at + L"usbwriter-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(GetTickCount64());
+      if (!CreateDirectoryW(folder.c_str(), nullptr))
+        throw WriterError(Utf8(folder), SystemReason("Kein temporärer Ordner", GetLastError()));
+      return Utf8(folder);
+    }
+    throw WriterError("", "Kein temporärer Ordner abseits des Sticks: Der Ordner für temporäre Dateien liegt auf dem "
+                          "Datenträger, der beschrieben werden soll, oder ist nicht bekannt.");
   }
   void RemoveTemporary(const std::string& folder) override {
     const std::wstring wide = Wide(folder);
@@ -273,6 +289,7 @@ class WindowsMachine : public Machine {
   }
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
   bool broken_ = false;
+  std::optional<unsigned> targetDisk_;  // the disk being written, when it is one
 };
 
 }  // namespace

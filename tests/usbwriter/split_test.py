@@ -232,7 +232,8 @@ class Split(unittest.TestCase):
         finally:
             os.unlink(large)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, 'Fehler: Die Datei %s ist 4 GB oder größer und passt nicht auf FAT32.\n' % large)
+        self.assertEqual(result.stderr, 'Fehler: Die Datei %s ist 4 GB oder größer und passt nicht auf FAT32. '
+                                        'Der Stick wurde nicht beschrieben.\n' % large)
         self.assertFalse(os.path.exists(image))
 
     @classmethod
