@@ -18,7 +18,9 @@ const char* const kUsage =
 
 namespace {
 
-ParseResult Refuse(std::string why) { return {std::nullopt, "Fehler: " + why + "\n" + kUsage}; }
+ParseResult Refuse(std::string why) {
+  return {std::nullopt, "Fehler: " + why + " " + kNothingWritten + "\n" + kUsage};
+}
 
 std::optional<std::uint64_t> WholeNumber(std::string_view text) {
   std::uint64_t value = 0;

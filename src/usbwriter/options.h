@@ -43,4 +43,7 @@ std::optional<std::string> VolumeLabel(const std::string& text);
 
 extern const char* const kUsage;
 
+// Said once after every refusal before the first write, the command line's included.
+inline constexpr const char* kNothingWritten = "Der Stick wurde nicht beschrieben.";
+
 }  // namespace usbwriter

@@ -27,7 +27,9 @@ int RunUsbWriter(const std::vector<std::string>& args, Machine& machine) {
     try {
       machine.UseOutputPipe(options.pipe);
     } catch (const WriterError& error) {
-      machine.Error(writer::FailureLine(error));
+      writer::WriterError refused = error;
+      refused.reason += std::string(" ") + kNothingWritten;
+      machine.Error(writer::FailureLine(refused));
       return 1;
     }
   }

@@ -50,9 +50,6 @@ class Machine : public writer::Console, public Services {
   virtual int ListDisks() = 0;
 };
 
-// Said once after every refusal before the first write.
-inline constexpr const char* kNothingWritten = "Der Stick wurde nicht beschrieben.";
-
 // Exit codes: 0 the stick is complete (and read back where asked), 1 it could not be written
 // (or did not read back the same), 2 the command line was refused.
 int RunUsbWriter(const std::vector<std::string>& args, Machine& machine);

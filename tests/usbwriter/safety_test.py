@@ -82,6 +82,13 @@ class Safety(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn('ihre Größe fehlt (--size BYTES)', result.stderr)
         self.assertFalse(os.path.exists(image))
+        # Larger than any file this file system holds: the new file cannot be made at its size
+        # and goes, so a next run does not find a stick of 0 bytes.
+        result = run([WRITER, '--size', str(1 << 62), self.source, image])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('Die Abbilddatei kann nicht in ihrer Größe angelegt werden', result.stderr)
+        self.assertIn('Der Stick wurde nicht beschrieben.', result.stderr)
+        self.assertFalse(os.path.exists(image))
         write(os.path.join(self.source, 'Liesmich.txt'), b'1')
         write(os.path.join(self.source, 'LIESMICH.TXT'), b'2')
         result = run([WRITER, '--size', str(GIB), self.source, image])

@@ -91,8 +91,12 @@ class MemoryDisk : public Target {
     std::memcpy(data, bytes_.data() + offset, size);
   }
   void Flush() override {}
-  void Finish() override { finished = true; }
+  void Finish() override {
+    if (onFinish) onFinish();
+    finished = true;
+  }
   void Abandon() override { abandoned = true; }
+  std::function<void()> onFinish;  // the last flush: may throw, or a Ctrl+C may come during it
   std::vector<std::uint8_t> bytes_;
   std::vector<std::pair<std::uint64_t, std::size_t>> writes;
   bool prepared = false, finished = false, abandoned = false;
@@ -543,6 +547,42 @@ TEST(Stick, AReaderThatGoesAwayStopsTheRun) {
     EXPECT_FALSE(disk.finished);
     EXPECT_EQ(disk.bytes_[446] == 0x80 && disk.bytes_[510] == 0x55, c.tableWritten) << c.leaveAfter;
   }
+}
+
+TEST(Stick, TheLastFlushFailingOrStoppedEndsTheRunAsSuch) {
+  struct Case {
+    const char* what;
+    bool stop;  // Ctrl+C during the flush; else the flush fails
+    const char* says;
+  };
+  for (const Case& c : {Case{"the flush fails", false, "Der Stick konnte nicht fertig geschrieben werden"},
+                        Case{"Ctrl+C during the flush", true, "Abgebrochen."}}) {
+    MemorySource source(InstallationTree());
+    MemoryDisk disk(kDisk);
+    FakeMachine machine(source, disk);
+    disk.onFinish = [&] {
+      if (c.stop) machine.stopAsked = true;
+      else throw WriterError("Speicher", "Die Abbilddatei kann nicht geschrieben werden (Eingabe-/Ausgabefehler).");
+    };
+    EXPECT_EQ(RunOn(source, disk, machine, {"--verify"}), 1) << c.what;
+    EXPECT_NE(machine.err.find(c.says), std::string::npos) << c.what << ": " << machine.err;
+    EXPECT_EQ(machine.err.find("nicht wie die Quelle"), std::string::npos) << c.what << ": nothing was compared wrong";
+    EXPECT_EQ(machine.out.find("Stick fertig"), std::string::npos) << c.what;
+    EXPECT_TRUE(disk.abandoned) << c.what << ": a new image file is removed";
+  }
+}
+
+TEST(Stick, ARefusalBeforeWritingSaysOnceThatNothingWasWritten) {
+  auto files = InstallationTree();
+  files["Readme.txt"].content = "a";
+  files["README.TXT"].content = "b";
+  MemorySource source(files);
+  MemoryDisk disk(kDisk);
+  FakeMachine machine(source, disk);
+  EXPECT_EQ(RunOn(source, disk, machine, {}), 1);
+  EXPECT_EQ(Count(machine.err, "Der Stick wurde nicht beschrieben."), 1u) << machine.err;
+  EXPECT_EQ(RunUsbWriter({"--scheme", "x", "a", "b"}, machine), 2);
+  EXPECT_EQ(Count(machine.err, "Der Stick wurde nicht beschrieben."), 2u) << "the command line's refusal too";
 }
 
 TEST(Stick, CommandLineRefusalsWriteNothing) {
