@@ -25,7 +25,7 @@ declare -A sources=(
   [isowriter_options]="src/isowriter/options.cpp src/isowriter/names.cpp src/writer_common/text.cpp src/media/media_commands.cpp src/platform/command_line.cpp src/host/app_paths.cpp"
   [isowriter_names]="src/isowriter/names.cpp src/isowriter/iso9660.cpp src/writer_common/text.cpp"
   [usbwriter_names]="src/usbwriter/fat_names.cpp src/writer_common/text.cpp src/writer_common/windows_names.cpp"
-  [wim_description]="src/media/wim_description.cpp src/platform/settings_document.cpp src/platform/xml_reader.cpp src/platform/xml_encoding.cpp src/sysinfo/windows11_check.cpp"
+  [wim_description]="src/media/wim_description.cpp src/usbwriter/wim/wim_format.cpp src/platform/settings_document.cpp src/platform/xml_reader.cpp src/platform/xml_encoding.cpp src/sysinfo/windows11_check.cpp"
   [wim_split]="src/usbwriter/wim/wim_format.cpp src/usbwriter/wim/wim_source.cpp src/usbwriter/wim/wim_split_plan.cpp src/usbwriter/wim/wim_part_writer.cpp src/usbwriter/wim/wim_split_verify.cpp"
   [usb_disks]="src/media/usb_disks.cpp src/media/usb_stick_commands.cpp src/platform/command_line.cpp"
 )

@@ -5,19 +5,18 @@
 #include "platform/settings_document.h"
 #include "platform/utf8.h"
 #include "sysinfo/windows11_check.h"
+#include "usbwriter/wim/wim_format.h"
 
 namespace media {
 namespace {
 
-constexpr std::string_view kWimMagic{"MSWIM\0\0\0", 8};
-constexpr size_t kHeaderSizeField = 8;
-constexpr size_t kXmlResourceEntry = 72;
-constexpr uint8_t kResourceCompressed = 0x04;
+namespace wim = usbwriter::wim;
+static_assert(kWimHeaderBytes == wim::kHeaderBytes);
 
-uint64_t LittleEndian(std::string_view bytes, size_t at, size_t count) {
-  uint64_t value = 0;
-  for (size_t i = count; i-- > 0;) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return value;
+// The header's records from its first kWimHeaderBytes bytes (at least that many).
+wim::Header ParsedHeader(std::string_view bytes) {
+  return wim::ParseHeader(
+      std::span<const uint8_t, wim::kHeaderBytes>(reinterpret_cast<const uint8_t*>(bytes.data()), wim::kHeaderBytes));
 }
 
 std::optional<uint64_t> Number(const std::wstring& text) {
@@ -90,26 +89,24 @@ WimImage ImageOf(const platform::XmlElement& image) {
 
 std::optional<WimDescriptionPlace> LocateWimDescription(std::string_view header, uint64_t fileSize) {
   if (header.size() < kWimHeaderBytes || fileSize < kWimHeaderBytes) return std::nullopt;
-  if (header.substr(0, kWimMagic.size()) != kWimMagic) return std::nullopt;
-  if (LittleEndian(header, kHeaderSizeField, 4) != kWimHeaderBytes) return std::nullopt;
-  WimDescriptionPlace place;
-  place.size = LittleEndian(header, kXmlResourceEntry, 7);
-  const auto flags = static_cast<uint8_t>(header[kXmlResourceEntry + 7]);
-  place.offset = LittleEndian(header, kXmlResourceEntry + 8, 8);
-  if (flags & kResourceCompressed) return std::nullopt;
-  if (place.size == 0 || place.size > kMaxWimDescriptionBytes) return std::nullopt;
+  const wim::Header parsed = ParsedHeader(header);
+  if (parsed.tag != wim::kWimTag || parsed.headerSize != kWimHeaderBytes) return std::nullopt;
+  const wim::ResourceHeader& xml = parsed.xmlData;
+  if (xml.flags & wim::resource_flag::kCompressed) return std::nullopt;
+  if (xml.storedSize == 0 || xml.storedSize > kMaxWimDescriptionBytes) return std::nullopt;
   // Checked in this order, none of the sums can overflow.
-  if (place.offset < kWimHeaderBytes || place.offset > fileSize || place.size > fileSize - place.offset)
+  if (xml.offset < kWimHeaderBytes || xml.offset > fileSize || xml.storedSize > fileSize - xml.offset)
     return std::nullopt;
-  return place;
+  return WimDescriptionPlace{xml.offset, xml.storedSize};
 }
 
 WimHeaderFacts WimHeaderFactsOf(std::string_view header) {
   WimHeaderFacts facts;
   if (header.size() < kWimHeaderBytes) return facts;
-  facts.part = static_cast<unsigned>(LittleEndian(header, 40, 2));
-  facts.parts = static_cast<unsigned>(LittleEndian(header, 42, 2));
-  facts.imageCount = static_cast<uint32_t>(LittleEndian(header, 44, 4));
+  const wim::Header parsed = ParsedHeader(header);
+  facts.part = parsed.partNumber;
+  facts.parts = parsed.totalParts;
+  facts.imageCount = parsed.imageCount;
   return facts;
 }
 

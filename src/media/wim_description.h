@@ -10,7 +10,8 @@
 
 namespace media {
 
-// The header's length, and the most the description may take.
+// The header's length, and the most the description may take. The header is read by the
+// stick writer's WIM records (usbwriter/wim/wim_format.h), as the split reads it.
 inline constexpr size_t kWimHeaderBytes = 208;
 inline constexpr uint64_t kMaxWimDescriptionBytes = 16ull << 20;
 

@@ -103,10 +103,22 @@ void BuildTree(StickPlan& plan, SourceTree& source) {
   }
 }
 
-std::uint32_t ImageCount(const wim::ReadAt& read) {
-  std::uint8_t header[48] = {};
-  if (!read(0, header, sizeof header)) return 0;
-  return header[44] | (header[45] << 8) | (header[46] << 16) | (static_cast<std::uint32_t>(header[47]) << 24);
+// Why a part of the split would not fit FAT32, in words.
+std::string WhyTooLarge(const wim::PartPlan& part, std::uint64_t splitBytes) {
+  switch (part.oversize) {
+    case wim::Oversize::Resource:
+      return "ein einzelner Bestandteil mit " + Bytes(part.largestResource) + " größer ist als die Teilgröße von " +
+             Bytes(splitBytes) + ".";
+    case wim::Oversize::Metadata:
+      return "die Metadaten aller Abbilder in den ersten Teil gehören und zusammen " + Bytes(part.resourceBytes) +
+             " groß sind.";
+    case wim::Oversize::Overhead:
+    case wim::Oversize::None:
+      break;
+  }
+  return "jeder Teil neben seinen Bestandteilen einen Kopf, eine eigene Ressourcentabelle und eine Kopie der "
+         "Beschreibung (XML) der WIM-Datei trägt, hier zusammen " +
+         Bytes(part.size - part.resourceBytes) + ".";
 }
 
 // A sources\install.wim (or .esd) of 4 GiB or more becomes a split set in its folder.
@@ -120,11 +132,11 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
     return input->ReadAt(offset, buffer, size);
   };
   std::string error;
-  std::optional<wim::WimKind> kind = wim::ProbeWim(read, file.size, error);
-  if (!kind)
+  std::optional<wim::WimFacts> facts = wim::ProbeWim(read, file.size, error);
+  if (!facts)
     throw WriterError(split.shown, "Die Datei ist 4 GB oder größer und lässt sich nicht als WIM-Datei teilen: " + error);
   split.bytes = file.size;
-  if (*kind == wim::WimKind::Solid) {
+  if (facts->kind == wim::WimKind::Solid) {
     // Solid resources cannot be cut apart: Windows' own dism.exe exports every image into a
     // plain WIM first, which is then split.
     const std::optional<std::string> dism = services.Dism();
@@ -132,8 +144,7 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
       throw WriterError("", "Die Datei " + split.shown +
                                 " ist eine solide WIM-/ESD-Datei von 4 GB oder mehr. Um sie zu teilen, muss sie erst mit "
                                 "dism.exe aus Windows (System32) exportiert werden, und dism.exe fehlt hier.");
-    const std::uint32_t images = ImageCount(read);
-    if (images == 0) throw WriterError(split.shown, "Die WIM-Datei nennt keine Abbilder.");
+    const std::uint32_t images = facts->images;
     input.reset();
     plan.temporaryFolder = services.NewTemporaryFolder();
     split.exportedPath = services.JoinPath(plan.temporaryFolder, "install.wim");
@@ -152,10 +163,10 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
     if (!exportedSize) throw WriterError(split.exportedPath, "dism.exe hat keine WIM-Datei hinterlassen.");
     split.bytes = *exportedSize;
     input = services.OpenFile(split.exportedPath);
-    kind = wim::ProbeWim(read, split.bytes, error);
-    if (kind != wim::WimKind::Plain)
+    facts = wim::ProbeWim(read, split.bytes, error);
+    if (!facts || facts->kind != wim::WimKind::Plain)
       throw WriterError(split.exportedPath, "Die von dism.exe exportierte Datei lässt sich nicht teilen: " +
-                                                (kind ? std::string("sie ist wieder solide.") : error));
+                                                (facts ? std::string("sie ist wieder solide.") : error));
   }
   std::array<std::uint8_t, 16> random{};
   services.Random(random.data(), random.size());
@@ -165,18 +176,21 @@ void PlanSplit(StickPlan& plan, FatNode& file, SourceTree& source, Services& ser
   for (const wim::PartPlan& part : parts->parts)
     if (part.size > kMaxFileBytes)
       throw WriterError("", "Die Datei " + split.shown + " lässt sich nicht in Teile unter 4 GB teilen: Der Teil " +
-                                part.fileName + " würde " + std::to_string(part.size) +
-                                " Bytes groß, weil ein einzelner Bestandteil größer ist als die Teilgröße.");
+                                part.fileName + " würde " + Bytes(part.size) + " groß, weil " +
+                                WhyTooLarge(part, plan.options.splitBytes));
   split.plan = std::move(*parts);
 
-  // The parts take the file's place in its folder.
+  // The parts take the file's place in its folder; every other name there is folded once.
   FatNode& folder = *file.parent;
   folder.children.erase(std::find(folder.children.begin(), folder.children.end(), &file));
+  std::unordered_map<std::u32string, FatNode*> taken;
+  taken.reserve(folder.children.size());
+  for (FatNode* child : folder.children) taken.emplace(FoldedName(child->name), child);
   for (std::size_t i = 0; i < split.plan.parts.size(); ++i) {
     const wim::PartPlan& part = split.plan.parts[i];
-    if (FatNode* clash = FindChild(folder, part.fileName))
-      throw WriterError(source.HostPath(clash->Path()), "Die Datei steht dem geteilten Abbild im Weg (" + part.fileName +
-                                                            ").");
+    if (const auto clash = taken.find(FoldedName(part.fileName)); clash != taken.end())
+      throw WriterError(source.HostPath(clash->second->Path()),
+                        "Die Datei steht dem geteilten Abbild im Weg (" + part.fileName + ").");
     FatNode* node = &plan.nodes.emplace_back();
     node->name = part.fileName;
     node->size = part.size;
@@ -206,11 +220,18 @@ void HandleLargeFiles(StickPlan& plan, SourceTree& source, Services& services, P
   for (FatNode* file : large) {
     const std::u32string folded = FoldedName(file->name);
     const bool installImage = file->parent == sources && (folded == U"INSTALL.WIM" || folded == U"INSTALL.ESD");
-    if (!installImage || plan.split)
+    if (!installImage)
       throw WriterError("", "Die Datei " + source.HostPath(file->Path()) +
                                 " ist 4 GB oder größer und passt nicht auf FAT32.");
   }
-  for (FatNode* file : large) PlanSplit(plan, *file, source, services, progress);
+  // Only one image can become install.swm, install2.swm, ...: two are refused before either
+  // is read or exported.
+  if (large.size() > 1)
+    throw WriterError("", "Die Dateien " + source.HostPath(large[0]->Path()) + " und " +
+                              source.HostPath(large[1]->Path()) +
+                              " sind beide 4 GB oder größer. Nur ein Installationsabbild lässt sich als install.swm "
+                              "teilen; bitte eine der beiden aus dem Quellordner entfernen.");
+  if (!large.empty()) PlanSplit(plan, *large[0], source, services, progress);
 }
 
 void CheckBootFiles(StickPlan& plan, ProgressSink& progress) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -15,6 +17,7 @@
 
 #include "usbwriter/run.h"
 #include "writer_common/posix_tree.h"
+#include "wim/test_wim.h"
 
 namespace usbwriter {
 namespace {
@@ -142,9 +145,15 @@ class FakeMachine : public Machine {
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(++counter_ * 37);
   }
   std::int64_t LocalSeconds(std::int64_t utc) override { return utc + 3600; }
-  std::optional<std::string> Dism() override { return std::nullopt; }
-  int Run(const std::string&, const std::vector<std::string>&) override { return -1; }
-  std::string NewTemporaryFolder() override { return "tmp"; }
+  std::optional<std::string> Dism() override { return dism; }
+  int Run(const std::string&, const std::vector<std::string>&) override {
+    ++runs;
+    return -1;
+  }
+  std::string NewTemporaryFolder() override {
+    ++temporaryFolders;
+    return "tmp";
+  }
   void RemoveTemporary(const std::string&) override {}
   std::string JoinPath(const std::string& a, const std::string& b) override { return a + "/" + b; }
   std::unique_ptr<SourceFile> OpenFile(const std::string& path) override { return source_.Open(path); }
@@ -161,6 +170,8 @@ class FakeMachine : public Machine {
   double Seconds() override { return seconds_ += 1; }
 
   std::string out, err, pipe;
+  std::optional<std::string> dism;
+  int runs = 0, temporaryFolders = 0;
   int progressLines = 0;
   int readerLeavesAfter = 1 << 30;
   bool stopAsked = false;
@@ -491,6 +502,96 @@ TEST(Stick, RefusalsOfANameOrAFolderSayWhatTheyName) {
   EXPECT_TRUE(error.folder);
   EXPECT_NE(line.find("Der Ordner hat zu viele Einträge für FAT32 (30000 Namen;"), std::string::npos) << line;
   EXPECT_EQ(line.substr(line.find(". Ordner: ")), ". Ordner: Q:\\Quelle\\viele\n") << line;
+}
+
+// A sparse install image: header, table and the description's start, zeros up to its size.
+FakeFile SparseWim(const wimtest::Sketch& sketch) { return {sketch.bytes, false, sketch.size}; }
+
+FakeFile SolidWim(wimtest::Sketch sketch) {
+  usbwriter::wim::Header header = wimtest::HeaderOf(sketch.bytes);
+  header.version = usbwriter::wim::kSolidVersion;
+  wimtest::RewriteHeader(sketch.bytes, header);
+  return SparseWim(sketch);
+}
+
+TEST(Stick, LargeInstallImagesAreRefusedQuicklyWithTheirReason) {
+  namespace wim = usbwriter::wim;
+  constexpr std::uint64_t kGiB = 1ull << 30;
+  constexpr std::uint8_t kMeta = wim::resource_flag::kMetadata;
+  // One image's metadata and 65,534 files of one byte, with a description that leaves room
+  // for one of them in a part of 4000 MiB: a split into 65,535 parts.
+  std::vector<wimtest::SketchResource> oneByteEach(65535, {1});
+  oneByteEach[0].flags = kMeta;
+  wimtest::Sketch hostile = wimtest::SketchWim(oneByteEach, (4000ull << 20) - 208 - 50 - 1);
+  hostile.size = 4 * kGiB;
+  wimtest::Sketch emptyTable = wimtest::SketchWim({}, 10);
+  emptyTable.size = 4 * kGiB;
+  struct Case {
+    const char* name;
+    std::map<std::string, FakeFile> images;
+    bool dism;
+    std::vector<std::string> says;
+    const char* never;
+  };
+  const Case cases[] = {
+      {"65,535 parts", {{"sources/install.wim", SparseWim(hostile)}}, false,
+       {"Fehler: Die WIM-Datei lässt sich nicht teilen: Die WIM-Datei ergäbe mit der Teilgröße von 4194304000 Bytes "
+        "65535 Teile; mehr als 1000 Teile werden nicht geschrieben.",
+        "Datei: Q:\\Quelle\\sources/install.wim"},
+       "zu viele Einträge"},
+      {"an empty table", {{"sources/install.wim", SparseWim(emptyTable)}}, false,
+       {"lässt sich nicht als WIM-Datei teilen: Die WIM-Datei enthält keine Ressourcen"}, nullptr},
+      {"no image", {{"sources/install.wim", SparseWim(wimtest::SketchWim({{4 * kGiB}}, 10))}}, false,
+       {"lässt sich nicht als WIM-Datei teilen: Die WIM-Datei enthält kein Abbild"}, nullptr},
+      {"a resource larger than the part size",
+       {{"sources/install.wim", SparseWim(wimtest::SketchWim({{10, kMeta}, {4 * kGiB + kGiB / 2}}, 10))}}, false,
+       {"Die Datei Q:\\Quelle\\sources/install.wim lässt sich nicht in Teile unter 4 GB teilen: Der Teil "
+        "install2.swm würde 4.831.838.476 Bytes (4,8 GB) groß, weil ein einzelner Bestandteil mit 4.831.838.208 Bytes "
+        "(4,8 GB) größer ist als die Teilgröße von 4.194.304.000 Bytes (4,2 GB)."},
+       nullptr},
+      {"a description of 4 GiB in every part",
+       {{"sources/install.wim", SparseWim(wimtest::SketchWim({{10, kMeta}, {10}}, 4 * kGiB))}}, false,
+       {"Der Teil install.swm würde 4.294.967.564 Bytes (4,3 GB) groß, weil jeder Teil neben seinen Bestandteilen "
+        "einen Kopf, eine eigene Ressourcentabelle und eine Kopie der Beschreibung (XML) der WIM-Datei trägt, hier "
+        "zusammen 4.294.967.554 Bytes (4,3 GB)."},
+       "einzelner Bestandteil"},
+      {"images' metadata together over 4 GiB",
+       {{"sources/install.wim",
+         SparseWim(wimtest::SketchWim({{3 * kGiB, kMeta}, {2 * kGiB, kMeta}, {10}}, 10))}},
+       false,
+       {"Der Teil install.swm würde 5.368.709.438 Bytes (5,4 GB) groß, weil die Metadaten aller Abbilder in den "
+        "ersten Teil gehören und zusammen 5.368.709.120 Bytes (5,4 GB) groß sind."},
+       "einzelner Bestandteil"},
+      {"two install images of 4 GiB, before either is read or exported",
+       {{"sources/install.wim", SolidWim(wimtest::SketchWim({{10, kMeta}, {4 * kGiB}}, 10))},
+        {"sources/install.esd", SolidWim(wimtest::SketchWim({{10, kMeta}, {4 * kGiB}}, 10))}},
+       true,
+       {"Fehler: Die Dateien Q:\\Quelle\\sources/install.esd und Q:\\Quelle\\sources/install.wim sind beide 4 GB "
+        "oder größer. Nur ein Installationsabbild lässt sich als install.swm teilen; bitte eine der beiden aus dem "
+        "Quellordner entfernen."},
+       "install.swm)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto files = InstallationTree();
+    files.insert(c.images.begin(), c.images.end());
+    MemorySource source(files);
+    MemoryDisk disk(kDisk);
+    FakeMachine machine(source, disk);
+    if (c.dism) machine.dism = "dism.exe";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunOn(source, disk, machine, {}), 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("refused in %.3f s: %s\n", seconds, c.name);
+    EXPECT_LT(seconds, 1.0) << "refused within a second";
+    for (const std::string& text : c.says) EXPECT_NE(machine.err.find(text), std::string::npos) << machine.err;
+    if (c.never) {
+      EXPECT_EQ(machine.err.find(c.never), std::string::npos) << machine.err;
+    }
+    EXPECT_EQ(machine.runs, 0) << "dism.exe never started";
+    EXPECT_EQ(machine.temporaryFolders, 0) << "no temporary folder made";
+    EXPECT_TRUE(disk.writes.empty()) << "not one byte written";
+  }
 }
 
 TEST(Stick, WithoutAUefiLoaderAnMbrStickWarns) {

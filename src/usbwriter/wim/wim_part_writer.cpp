@@ -14,8 +14,10 @@ constexpr std::size_t kTableChunkEntries = 4096;
 
 class PartOutput {
  public:
-  PartOutput(const ReadAt& read, const WriteOut& out, std::string& error)
-      : read_(read), out_(out), error_(error), buffer_(kCopyBytes) {}
+  // `largest` is the most bytes copied in one go: a buffer no larger than it and 1 MiB.
+  PartOutput(const ReadAt& read, const WriteOut& out, std::string& error, std::uint64_t largest)
+      : read_(read), out_(out), error_(error),
+        buffer_(static_cast<std::size_t>(std::clamp<std::uint64_t>(largest, 1, kCopyBytes))) {}
 
   bool Write(const void* data, std::size_t size) {
     if (size == 0) return true;
@@ -62,7 +64,7 @@ bool WritePart(const SplitPlan& plan, std::size_t index, const ReadAt& read, con
   const SplitPlan::Detail& detail = *plan.detail;
   const SplitPlan::Detail::Part& part = detail.parts[index];
   const Header header = PartHeader(detail, index);
-  PartOutput output(read, out, error);
+  PartOutput output(read, out, error, std::max(plan.parts[index].largestResource, detail.source.xmlData.storedSize));
 
   std::array<std::uint8_t, kHeaderBytes> headerBytes{};
   RecordHeader(header, headerBytes);
@@ -73,7 +75,7 @@ bool WritePart(const SplitPlan& plan, std::size_t index, const ReadAt& read, con
   }
 
   // The table again in the same order, each entry pointing at its place in this part.
-  std::vector<std::uint8_t> table(kTableChunkEntries * kTableEntryBytes);
+  std::vector<std::uint8_t> table(std::min(kTableChunkEntries, part.count) * kTableEntryBytes);
   std::uint64_t offset = kHeaderBytes;
   for (std::size_t done = 0; done < part.count;) {
     const std::size_t n = std::min(kTableChunkEntries, part.count - done);

@@ -88,6 +88,14 @@ std::optional<WimSource> ReadWimSource(const ReadAt& read, std::uint64_t fileSiz
   entries.erase(std::remove_if(entries.begin(), entries.end(),
                                [](const TableEntry& e) { return (e.resource.flags & resource_flag::kFree) != 0; }),
                 entries.end());
+  if (entries.empty()) {
+    error = "Die WIM-Datei enthält keine Ressourcen (ihre Ressourcentabelle ist leer).";
+    return std::nullopt;
+  }
+  if (header.imageCount == 0) {
+    error = "Die WIM-Datei enthält kein Abbild (ihr Kopf nennt 0 Abbilder).";
+    return std::nullopt;
+  }
   if (IsSolid(header, source.entries)) {
     source.kind = WimKind::Solid;
     return source;

@@ -25,7 +25,7 @@ struct WimSource {
 
 // Reads and checks header and table. A solid file is returned with kind Solid and its
 // entries unchecked (their offsets point into solid blocks). Nothing, and a German reason,
-// for a damaged file or no WIM at all.
+// for a damaged file, no WIM at all, or one without a resource or an image.
 std::optional<WimSource> ReadWimSource(const ReadAt& read, std::uint64_t fileSize, std::string& error);
 
 // Checks what any WIM file's header must hold (tag, length, an uncompressed table of whole

@@ -10,7 +10,8 @@
 namespace usbwriter::wim {
 namespace {
 
-constexpr std::size_t kMaxParts = 0xFFFF;  // the header counts parts in 16 bits
+constexpr std::size_t kHeaderParts = 0xFFFF;  // the header counts parts in 16 bits
+static_assert(kMaxParts <= kHeaderParts);
 
 bool IsMetadata(const TableEntry& e) { return (e.resource.flags & resource_flag::kMetadata) != 0; }
 
@@ -19,6 +20,46 @@ bool IsMetadata(const TableEntry& e) { return (e.resource.flags & resource_flag:
 std::optional<std::size_t> FindBootEntry(const Header& header) {
   if (header.bootIndex == 0) return std::nullopt;
   return header.bootIndex - 1;
+}
+
+struct PartSpan {
+  std::size_t first = 0;  // into the entries in their written order
+  std::size_t count = 0;
+  std::uint64_t resourceBytes = 0;
+  std::uint64_t largest = 0;
+};
+
+// Cuts the resources, in their written order, into parts and hands each to `take`, in one
+// pass. Every image's metadata stays in part 1; any other resource opens a new part when it
+// does not fit, unless the part is still empty (then the resource makes it larger).
+template <typename Take>
+bool CutParts(const std::vector<TableEntry>& entries, std::uint64_t xmlBytes, std::uint64_t maxPartBytes,
+              std::string& error, Take take) {
+  PartSpan part;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::uint64_t size = entries[i].resource.storedSize;
+    const bool fits = PartBytes(part.resourceBytes + size, part.count + 1, xmlBytes) <= maxPartBytes;
+    if (!fits && part.count > 0 && !IsMetadata(entries[i])) {
+      take(part);
+      part = {part.first + part.count, 0, 0, 0};
+    }
+    ++part.count;
+    part.resourceBytes += size;
+    part.largest = std::max(part.largest, size);
+    if (part.resourceBytes > kMaxStoredSize) {  // only overlapping resources add up to this much
+      error = "Die Ressourcentabelle der WIM-Datei ist beschädigt (die Ressourcen überlappen).";
+      return false;
+    }
+  }
+  take(part);
+  return true;
+}
+
+Oversize WhyLarger(const PartSpan& part, std::uint64_t size, std::uint64_t maxPartBytes) {
+  if (size <= maxPartBytes) return Oversize::None;
+  if (part.largest > maxPartBytes) return Oversize::Resource;
+  if (part.resourceBytes > maxPartBytes) return Oversize::Metadata;
+  return Oversize::Overhead;
 }
 
 }  // namespace
@@ -66,15 +107,15 @@ Header PartHeader(const SplitPlan::Detail& detail, std::size_t index) {
   return header;
 }
 
-std::optional<WimKind> ProbeWim(const ReadAt& read, std::uint64_t fileSize, std::string& error) {
+std::optional<WimFacts> ProbeWim(const ReadAt& read, std::uint64_t fileSize, std::string& error) {
   const std::optional<WimSource> source = ReadWimSource(read, fileSize, error);
   if (!source) return std::nullopt;
-  return source->kind;
+  return WimFacts{source->kind, source->header.imageCount};
 }
 
 std::optional<SplitPlan> PlanSplit(const ReadAt& read, std::uint64_t fileSize, std::uint64_t maxPartBytes,
                                    std::string_view stem, const std::array<std::uint8_t, 16>& guid,
-                                   std::string& error) {
+                                   std::string& error, std::size_t maxParts) {
   std::optional<WimSource> source = ReadWimSource(read, fileSize, error);
   if (!source) return std::nullopt;
   if (source->kind == WimKind::Solid) {
@@ -87,36 +128,30 @@ std::optional<SplitPlan> PlanSplit(const ReadAt& read, std::uint64_t fileSize, s
   detail->guid = guid;
   detail->entries = WriteOrder(std::move(source->entries));
   detail->bootEntry = FindBootEntry(detail->source);
-
   const std::uint64_t xmlBytes = detail->source.xmlData.storedSize;
-  const auto& entries = detail->entries;
-  SplitPlan plan;
-  SplitPlan::Detail::Part part;
-  std::uint64_t resourceBytes = 0;
-  auto close = [&] {
-    plan.parts.push_back({PartFileName(stem, detail->parts.size()), PartBytes(resourceBytes, part.count, xmlBytes)});
-    detail->parts.push_back(part);
-    part = {part.first + part.count, 0};
-    resourceBytes = 0;
-  };
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::uint64_t size = entries[i].resource.storedSize;
-    // Every image's metadata stays in part 1; any other resource opens a new part when it
-    // does not fit, unless the part is still empty (then the resource makes it larger).
-    const bool fits = PartBytes(resourceBytes + size, part.count + 1, xmlBytes) <= maxPartBytes;
-    if (!fits && part.count > 0 && !IsMetadata(entries[i])) close();
-    ++part.count;
-    resourceBytes += size;
-    if (resourceBytes > kMaxStoredSize) {  // only overlapping resources add up to this much
-      error = "Die Ressourcentabelle der WIM-Datei ist beschädigt (die Ressourcen überlappen).";
-      return std::nullopt;
-    }
-  }
-  close();
-  if (plan.parts.size() > kMaxParts) {
-    error = "Die WIM-Datei ergäbe mit dieser Teilgröße mehr als 65535 Teile.";
+
+  // The parts are counted first, so a split into too many is refused before any is planned.
+  std::size_t count = 0;
+  if (!CutParts(detail->entries, xmlBytes, maxPartBytes, error, [&count](const PartSpan&) { ++count; }))
+    return std::nullopt;
+  if (count > std::min(maxParts, kHeaderParts)) {
+    error = "Die WIM-Datei ergäbe mit der Teilgröße von " + std::to_string(maxPartBytes) + " Bytes " +
+            std::to_string(count) + " Teile; mehr als " + std::to_string(std::min(maxParts, kHeaderParts)) +
+            " Teile werden nicht geschrieben.";
+    if (xmlBytes > maxPartBytes / 2)
+      error += " Jeder Teil trägt eine Kopie ihrer Beschreibung (XML, " + std::to_string(xmlBytes) + " Bytes).";
     return std::nullopt;
   }
+
+  SplitPlan plan;
+  plan.parts.reserve(count);
+  detail->parts.reserve(count);
+  CutParts(detail->entries, xmlBytes, maxPartBytes, error, [&](const PartSpan& part) {
+    const std::uint64_t size = PartBytes(part.resourceBytes, part.count, xmlBytes);
+    plan.parts.push_back({PartFileName(stem, detail->parts.size()), size, part.resourceBytes, part.largest,
+                          WhyLarger(part, size, maxPartBytes)});
+    detail->parts.push_back({part.first, part.count});
+  });
   plan.detail = std::move(detail);
   return plan;
 }

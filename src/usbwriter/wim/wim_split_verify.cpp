@@ -37,7 +37,7 @@ class Checker {
  public:
   Checker(const std::vector<ReadAt>& parts, const std::vector<std::uint64_t>& sizes, const ReadAt& source,
           std::string& error)
-      : parts_(parts), sizes_(sizes), source_(source), error_(error), a_(kCompareBytes), b_(kCompareBytes) {}
+      : parts_(parts), sizes_(sizes), source_(source), error_(error) {}
 
   bool Run(std::uint64_t sourceSize) {
     std::string reason;
@@ -60,6 +60,12 @@ class Checker {
 
   bool Equal(const ReadAt& left, std::uint64_t leftOffset, const ReadAt& right, std::uint64_t rightOffset,
              std::uint64_t size) {
+    // The buffers grow to the largest piece compared, at most 1 MiB.
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(size, kCompareBytes));
+    if (a_.size() < most) {
+      a_.resize(most);
+      b_.resize(most);
+    }
     for (std::uint64_t done = 0; done < size;) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kCompareBytes));
       if (!left(leftOffset + done, a_.data(), n) || !right(rightOffset + done, b_.data(), n)) return false;

@@ -135,6 +135,66 @@ inline Built Build(const std::vector<Resource>& resources, const Options& option
   return built;
 }
 
+// A large WIM file sketched in memory: header, table and the start of the description are
+// real bytes, the rest of the description and the resources behind it are zeros up to `size`
+// (a sparse file: planning a split reads only header and table).
+struct Sketch {
+  std::string bytes;
+  std::uint64_t size = 0;
+};
+
+struct SketchResource {
+  std::uint64_t size;
+  std::uint8_t flags = 0;
+};
+
+inline Sketch SketchWim(const std::vector<SketchResource>& resources, std::uint64_t xmlBytes) {
+  const std::string xmlStart("\xFF\xFE<\0W\0I\0M\0>\0", 10);
+  Sketch sketch;
+  Header h;
+  h.tag = kWimTag;
+  h.headerSize = kHeaderBytes;
+  h.version = 0x10D00;
+  h.chunkSize = 32768;
+  h.partNumber = h.totalParts = 1;
+  const std::uint64_t tableBytes = resources.size() * kTableEntryBytes;
+  h.offsetTable = {tableBytes, resource_flag::kMetadata, kHeaderBytes, tableBytes};
+  h.xmlData = {xmlBytes, resource_flag::kMetadata, kHeaderBytes + tableBytes, xmlBytes};
+  std::string table;
+  std::uint64_t offset = kHeaderBytes + tableBytes + xmlBytes;
+  for (std::size_t i = 0; i < resources.size(); ++i) {
+    TableEntry e;
+    e.resource = {resources[i].size, resources[i].flags, offset, resources[i].size};
+    e.partNumber = 1;
+    e.referenceCount = 1;
+    for (std::size_t k = 0; k < 8; ++k) e.hash[k] = static_cast<std::uint8_t>(i >> (8 * k));
+    if (resources[i].flags & resource_flag::kMetadata) ++h.imageCount;
+    offset += resources[i].size;
+    std::uint8_t bytes[kTableEntryBytes];
+    RecordTableEntry(e, bytes);
+    table.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  sketch.bytes.assign(kHeaderBytes, '\0');
+  RewriteHeader(sketch.bytes, h);
+  sketch.bytes += table;
+  sketch.bytes += xmlStart.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(xmlBytes, xmlStart.size())));
+  sketch.size = offset;
+  return sketch;
+}
+
+// Reads a sketch: its bytes, then zeros up to its size.
+inline ReadAt ReaderOf(const Sketch& sketch) {
+  return [&sketch](std::uint64_t offset, void* buffer, std::size_t size) {
+    if (offset > sketch.size || size > sketch.size - offset) return false;
+    char* out = static_cast<char*>(buffer);
+    std::fill_n(out, size, '\0');
+    if (offset < sketch.bytes.size())
+      std::copy_n(sketch.bytes.data() + offset,
+                  std::min<std::uint64_t>(size, sketch.bytes.size() - offset), out);
+    return true;
+  };
+}
+
 // Lists the table's entries in another order (order[k] is the entry written k-th).
 inline void ReorderTable(Built& built, const std::vector<std::size_t>& order) {
   std::vector<TableEntry> entries;

@@ -63,6 +63,19 @@ TEST(WimSource, DamagedFilesAreRefusedWithAReason) {
        "nennt 3 Abbilder, enthält aber 2"},
       {"a boot image beyond the images", [](auto& b) { SetHeader(b, [](Header& h) { h.bootIndex = 3; }); },
        "Abbild 3 als Startabbild, enthält aber nur 2"},
+      {"no image, files only", [](auto& b) { b = wimtest::Build({File(1000, 2), File(50, 4)}); },
+       "enthält kein Abbild"},
+      {"no image, but metadata", [](auto& b) { SetHeader(b, [](Header& h) { h.imageCount = 0; }); },
+       "enthält kein Abbild"},
+      {"an empty table", [](auto& b) { b = wimtest::Build({}); }, "keine Ressourcen"},
+      {"an empty table that says it has images", [](auto& b) {
+         b = wimtest::Build({});
+         SetHeader(b, [](Header& h) { h.imageCount = 2; });
+       }, "keine Ressourcen"},
+      {"every entry free", [](auto& b) {
+         for (std::size_t i = 0; i < b.entries.size(); ++i)
+           SetEntry(b, i, [](TableEntry& e) { e.resource.flags |= resource_flag::kFree; });
+       }, "keine Ressourcen"},
       {"already a part", [](auto& b) {
          SetHeader(b, [](Header& h) { h.flags |= header_flag::kSpanned; h.partNumber = 2; h.totalParts = 3; });
        }, "Teil 2 von 3"},
@@ -98,10 +111,11 @@ TEST(WimSource, SolidFilesAreToldApartAndNotSplit) {
     wimtest::Built b = Good();
     c.damage(b);
     std::string error;
-    const auto kind = ProbeWim(wimtest::ReaderOf(b.file), b.file.size(), error);
-    ASSERT_TRUE(kind) << error;
+    const auto facts = ProbeWim(wimtest::ReaderOf(b.file), b.file.size(), error);
+    ASSERT_TRUE(facts) << error;
     const bool solid = std::string(c.reason) == "Solid";
-    EXPECT_EQ(solid ? WimKind::Solid : WimKind::Plain, *kind);
+    EXPECT_EQ(solid ? WimKind::Solid : WimKind::Plain, facts->kind);
+    EXPECT_EQ(2u, facts->images) << "as the header counts them";
     const auto plan = PlanSplit(wimtest::ReaderOf(b.file), b.file.size(), 1 << 20, "install", wimtest::TestGuid(), error);
     EXPECT_EQ(!solid, plan.has_value());
     if (solid) {

@@ -1,7 +1,9 @@
 // Planning a split: which resources go into which part, the parts' sizes, metadata in part
-// 1, a resource larger than the limit, and damaged or solid files refused.
+// 1, a resource larger than the limit and why a part is larger, hostile files refused fast.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include "test_wim.h"
@@ -105,6 +107,92 @@ TEST(WimSplitPlan, ImagesStayInTheirOrderInPartOne) {
   EXPECT_EQ(600u, table[0].resource.storedSize);
   EXPECT_EQ(700u, table[1].resource.storedSize);
   EXPECT_EQ(800u, table[2].resource.storedSize);
+}
+
+using wimtest::SketchResource;
+
+// One image's metadata and then `files` resources, all of `bytes` bytes each.
+std::vector<SketchResource> Resources(std::size_t files, std::uint64_t bytes) {
+  std::vector<SketchResource> all(files + 1, {bytes});
+  all[0].flags = resource_flag::kMetadata;
+  return all;
+}
+
+constexpr std::uint64_t kFourThousandMiB = 4000ull << 20;
+// A part costs 208 bytes of header and 50 a table entry beside its resources and description.
+constexpr std::uint64_t kHeaderAndOneEntry = 208 + 50;
+
+struct HostileCase {
+  const char* name;
+  wimtest::Sketch wim;
+  std::uint64_t maxBytes;
+  std::size_t maxParts;
+  const char* refusal;            // a part of the German reason, or nothing when planned
+  std::vector<Oversize> oversize;  // every part's, when planned
+};
+
+TEST(WimSplitPlan, HostileFilesAreRefusedFastAndLargePartsSayWhy) {
+  using O = Oversize;
+  const std::uint64_t oneEach = kFourThousandMiB - kHeaderAndOneEntry - 1;  // a description beside one byte
+  const HostileCase cases[] = {
+      {"65,535 one-byte resources, a description that leaves room for one in a part",
+       wimtest::SketchWim(Resources(65534, 1), oneEach), kFourThousandMiB, kMaxParts,
+       "ergäbe mit der Teilgröße von 4194304000 Bytes 65535 Teile; mehr als 1000 Teile", {}},
+      {"the same, the reason names the description", wimtest::SketchWim(Resources(65534, 1), oneEach),
+       kFourThousandMiB, kMaxParts, "Jeder Teil trägt eine Kopie ihrer Beschreibung (XML, 4194303741 Bytes).", {}},
+      {"the same, allowed as many parts as a header counts: one resource a part, none larger",
+       wimtest::SketchWim(Resources(65534, 1), oneEach), kFourThousandMiB, 0xFFFF, nullptr,
+       std::vector<O>(65535, O::None)},
+      {"one resource more than a header counts", wimtest::SketchWim(Resources(65535, 1), oneEach), kFourThousandMiB,
+       0xFFFF, "65536 Teile; mehr als 65535 Teile", {}},
+      {"as many parts as allowed", wimtest::SketchWim(Resources(2, 1001), 10), 1000, 3, nullptr,
+       {O::Resource, O::Resource, O::Resource}},
+      {"one part more than allowed", wimtest::SketchWim(Resources(2, 1001), 10), 1000, 2, "3 Teile; mehr als 2", {}},
+      {"a resource larger than the part size", wimtest::SketchWim({{10, resource_flag::kMetadata}, {5000}, {10}}, 10),
+       4000, kMaxParts, nullptr, {O::None, O::Resource, O::None}},
+      {"a resource that fills a part but for its header, table and description",
+       wimtest::SketchWim({{10, resource_flag::kMetadata}, {4000 - kHeaderAndOneEntry - 10}}, 10), 4000, kMaxParts,
+       nullptr, {O::None, O::None}},
+      {"one byte more: the part's own bytes take it over",
+       wimtest::SketchWim({{10, resource_flag::kMetadata}, {4000 - kHeaderAndOneEntry - 9}}, 10), 4000, kMaxParts,
+       nullptr, {O::None, O::Overhead}},
+      {"a resource of exactly the part size", wimtest::SketchWim({{10, resource_flag::kMetadata}, {4000}}, 10), 4000,
+       kMaxParts, nullptr, {O::None, O::Overhead}},
+      {"one byte more than the part size", wimtest::SketchWim({{10, resource_flag::kMetadata}, {4001}}, 10), 4000,
+       kMaxParts, nullptr, {O::None, O::Resource}},
+      {"a description larger than the part size: every part too large",
+       wimtest::SketchWim(Resources(2, 100), 5000), 4000, kMaxParts, nullptr,
+       {O::Overhead, O::Overhead, O::Overhead}},
+      {"images' metadata together larger than the part size",
+       wimtest::SketchWim({{3000, resource_flag::kMetadata}, {3000, resource_flag::kMetadata}, {10}}, 10), 4000,
+       kMaxParts, nullptr, {O::Metadata, O::None}},
+      {"one image's metadata larger than the part size",
+       wimtest::SketchWim({{5000, resource_flag::kMetadata}, {10, resource_flag::kMetadata}, {10}}, 10), 4000,
+       kMaxParts, nullptr, {O::Resource, O::None}},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const auto plan = PlanSplit(wimtest::ReaderOf(c.wim), c.wim.size, c.maxBytes, "install", wimtest::TestGuid(),
+                                error, c.maxParts);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("planned or refused in %.3f s: %s\n", seconds, c.name);
+    EXPECT_LT(seconds, 1.0) << "refused or planned within a second";
+    if (c.refusal) {
+      ASSERT_FALSE(plan);
+      EXPECT_NE(std::string::npos, error.find(c.refusal)) << error;
+      continue;
+    }
+    ASSERT_TRUE(plan) << error;
+    ASSERT_EQ(c.oversize.size(), plan->parts.size());
+    for (std::size_t i = 0; i < plan->parts.size(); ++i) {
+      const PartPlan& part = plan->parts[i];
+      ASSERT_EQ(c.oversize[i], part.oversize) << "part " << i + 1;
+      EXPECT_EQ(part.oversize != O::None, part.size > c.maxBytes) << "part " << i + 1;
+      EXPECT_LE(part.largestResource, part.resourceBytes);
+    }
+  }
 }
 
 }  // namespace

@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "probe") {
       const InputFile input(args[1]);
       std::string error;
-      const auto kind = usbwriter::wim::ProbeWim(input.Reader(), input.size, error);
-      if (!kind) return Fail(error);
-      std::cout << (*kind == usbwriter::wim::WimKind::Solid ? "Solid" : "Plain") << '\n';
+      const auto facts = usbwriter::wim::ProbeWim(input.Reader(), input.size, error);
+      if (!facts) return Fail(error);
+      std::cout << (facts->kind == usbwriter::wim::WimKind::Solid ? "Solid" : "Plain") << '\n';
       return 0;
     }
     if (args.size() == 4 && args[0] == "split") return Split(args[1], args[2], std::stoull(args[3]));
