@@ -2,16 +2,14 @@
 
 #include <random>
 
+#include "writer_common/bytes.h"
+
 namespace isowriter {
 namespace {
 
 std::uint64_t Rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
 
-std::uint64_t LittleEndian(const std::uint8_t* bytes) {
-  std::uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
-  return word;
-}
+std::uint64_t LittleEndian(const std::uint8_t* bytes) { return writer::ReadLe(bytes, 8); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "writer_common/bytes.h"
 #include "writer_common/text.h"
 #include "writer_common/windows_names.h"
 
@@ -48,8 +49,7 @@ void PutLongEntry(std::uint8_t* at, std::u16string_view units, std::size_t slot,
     const std::size_t k = first + i;
     // The name, then one NUL where it ends inside the entry, then 0xFFFF.
     const char16_t unit = k < units.size() ? units[k] : k == units.size() ? u'\0' : u'\xFFFF';
-    at[kOffsets[i]] = static_cast<std::uint8_t>(unit);
-    at[kOffsets[i] + 1] = static_cast<std::uint8_t>(unit >> 8);
+    writer::Record(at, 32).Le16(kOffsets[i], unit);
   }
 }
 

@@ -10,6 +10,16 @@
 
 namespace writer {
 
+// Little-endian numbers of any width up to 8 bytes, where the caller knows the bytes are there.
+inline std::uint64_t ReadLe(const std::uint8_t* p, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t i = width; i-- > 0;) value = (value << 8) | p[i];
+  return value;
+}
+inline void PutLe(std::uint8_t* p, std::size_t width, std::uint64_t value) {
+  for (std::size_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 class Record {
  public:
   Record(std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -62,7 +72,7 @@ class Record {
   }
   void Le(std::size_t at, std::uint64_t value, int width) {
     Check(at, width);
-    for (int i = 0; i < width; ++i) data_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    PutLe(data_ + at, static_cast<std::size_t>(width), value);
   }
   void Be(std::size_t at, std::uint64_t value, int width) {
     Check(at, width);

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "writer_common/bytes.h"
+
 namespace usbwriter::wim {
 namespace {
 
-std::uint64_t Get(const std::uint8_t* p, std::size_t bytes) {
-  std::uint64_t value = 0;
-  for (std::size_t i = bytes; i-- > 0;) value = (value << 8) | p[i];
-  return value;
-}
-
-void Put(std::uint8_t* p, std::size_t bytes, std::uint64_t value) {
-  for (std::size_t i = 0; i < bytes; ++i, value >>= 8) p[i] = static_cast<std::uint8_t>(value & 0xFF);
-}
+// The records' fields lie inside spans of their fixed sizes.
+std::uint64_t Get(const std::uint8_t* p, std::size_t bytes) { return writer::ReadLe(p, bytes); }
+void Put(std::uint8_t* p, std::size_t bytes, std::uint64_t value) { writer::PutLe(p, bytes, value); }
 
 ResourceHeader ResourceAt(const std::uint8_t* p) {
   return ParseResourceHeader(std::span<const std::uint8_t, kResourceHeaderBytes>(p, kResourceHeaderBytes));
