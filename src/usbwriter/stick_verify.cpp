@@ -51,9 +51,13 @@ class CheckedDisk {
                                     [&](std::uint64_t at, std::size_t i) { return at < blocks[i].offset; });
       const bool inside = after != order_.begin() && offset < blocks[*(after - 1)].offset + blocks[*(after - 1)].bytes;
       if (!inside) {
+        // Never written (a chain gone astray): read as it is, through a buffer of our own, as
+        // reads past the cache want whole sectors into aligned memory.
         const std::uint64_t next = after == order_.end() ? ~0ull : blocks[*after].offset;
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, next - offset));
-        disk_.Read(offset, into, take);
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>({size, next - offset, kSpan}));
+        if (!unwritten_) unwritten_ = std::make_unique<AlignedBuffer>(kSpan);
+        disk_.Read(offset, unwritten_->data, take);
+        std::memcpy(into, unwritten_->data, take);
         into += take;
         offset += take;
         size -= take;
@@ -144,6 +148,7 @@ class CheckedDisk {
   std::vector<bool> checked_;
   std::size_t largest_ = kSectorBytes;
   std::array<Kept, kKept> kept_;
+  std::unique_ptr<AlignedBuffer> unwritten_;
   std::uint64_t clock_ = 0;
 };
 

@@ -192,6 +192,25 @@ class WhileWriting(unittest.TestCase):
         self.assertIn('Die Datei ist keine gewöhnliche Datei mehr. Datei: ' + swapped, err)
         self.assertEqual(os.listdir(folder), ['src'])
 
+    def test_a_file_swapped_for_a_link_out_of_the_folder_after_the_listing_is_not_read(self):
+        folder, src = fresh('link-swap')
+        swapped = os.path.join(src, 'zzz.txt')
+        write(swapped, b'noch eine Datei')
+        secret = os.path.join(folder, 'geheim.txt')
+        write(secret, b'GEHEIM-NUR-FUER-ADMINS')
+        image = os.path.join(folder, 'link.iso')
+        writer = self.start_and_stop_in_data(folder, src, image)
+        os.remove(swapped)
+        os.symlink(secret, swapped)
+        writer.send_signal(signal.SIGCONT)
+        try:
+            _, err = writer.communicate(timeout=60)
+        finally:
+            writer.kill()
+        self.assertEqual(writer.returncode, 1)
+        self.assertIn('Die Datei wurde während des Schreibens ersetzt. Datei: ' + swapped, err)
+        self.assertEqual(sorted(os.listdir(folder)), ['geheim.txt', 'src'], 'no image, no half image')
+
     def test_a_signal_removes_the_temporary_image_and_keeps_the_old_one(self):
         for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGXFSZ):
             with self.subTest(signal=sig.name):
