@@ -175,41 +175,35 @@ class WhileWriting(unittest.TestCase):
         writer.send_signal(signal.SIGSTOP)
         return writer
 
-    def test_a_file_swapped_for_a_fifo_after_the_listing_ends_the_run_without_hanging(self):
-        folder, src = fresh('fifo')
+    def swap_while_writing(self, name, swap):
+        """Stops the writer in its data, has `swap` replace the source file zzz.txt, lets it go
+        on: its exit code, its standard error and the file's path."""
+        folder, src = fresh(name)
         swapped = os.path.join(src, 'zzz.txt')
         write(swapped, b'noch eine Datei')
-        image = os.path.join(folder, 'fifo.iso')
-        writer = self.start_and_stop_in_data(folder, src, image)
+        writer = self.start_and_stop_in_data(folder, src, os.path.join(folder, name + '.iso'))
         os.remove(swapped)
-        os.mkfifo(swapped)
+        swap(swapped)
         writer.send_signal(signal.SIGCONT)
         try:
             _, err = writer.communicate(timeout=60)
         finally:
             writer.kill()
-        self.assertEqual(writer.returncode, 1)
+        return writer.returncode, err, swapped, folder
+
+    def test_a_file_swapped_for_a_fifo_after_the_listing_ends_the_run_without_hanging(self):
+        code, err, swapped, folder = self.swap_while_writing('fifo', os.mkfifo)
+        self.assertEqual(code, 1)
         self.assertIn('Die Datei ist keine gewöhnliche Datei mehr. Datei: ' + swapped, err)
         self.assertEqual(os.listdir(folder), ['src'])
 
     def test_a_file_swapped_for_a_link_out_of_the_folder_after_the_listing_is_not_read(self):
-        folder, src = fresh('link-swap')
-        swapped = os.path.join(src, 'zzz.txt')
-        write(swapped, b'noch eine Datei')
-        secret = os.path.join(folder, 'geheim.txt')
+        secret = os.path.join(WORK, 'geheim.txt')
         write(secret, b'GEHEIM-NUR-FUER-ADMINS')
-        image = os.path.join(folder, 'link.iso')
-        writer = self.start_and_stop_in_data(folder, src, image)
-        os.remove(swapped)
-        os.symlink(secret, swapped)
-        writer.send_signal(signal.SIGCONT)
-        try:
-            _, err = writer.communicate(timeout=60)
-        finally:
-            writer.kill()
-        self.assertEqual(writer.returncode, 1)
+        code, err, swapped, folder = self.swap_while_writing('link-swap', lambda path: os.symlink(secret, path))
+        self.assertEqual(code, 1)
         self.assertIn('Die Datei wurde während des Schreibens ersetzt. Datei: ' + swapped, err)
-        self.assertEqual(sorted(os.listdir(folder)), ['geheim.txt', 'src'], 'no image, no half image')
+        self.assertEqual(os.listdir(folder), ['src'], 'no image, no half image')
 
     def test_a_signal_removes_the_temporary_image_and_keeps_the_old_one(self):
         for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGXFSZ):
