@@ -129,7 +129,8 @@ class WindowsBuild(unittest.TestCase):
     def test_list_prints_no_disk_where_there_is_no_usb_disk(self):
         result = wine([WINDOWS_WRITER, '--list'])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout.strip(), b'')
+        self.assertEqual(result.stdout.strip(), b'', 'the list itself stays lines of disks only')
+        self.assertIn(b'Keine USB-Datentr', result.stderr, 'a line that says there is none')
 
 
 if __name__ == '__main__':
