@@ -139,7 +139,7 @@ bool UsbStickPage::InstallImageThereOrAccepted(const std::wstring& folder) {
   const std::vector<std::wstring> images = InstallImagePaths(folder);
   if (std::any_of(images.begin(), images.end(), [](const std::wstring& path) { return platform::FileExists(path); }))
     return true;
-  // A Windows PE stick, for one, has only boot.wim: the user may know what he writes.
+  // Yes is right for a stick that is only to start Windows PE, which needs boot.wim alone.
   return host_.ShowMessage(kNoInstallImageQuestion, platform::MsgKind::Warning, platform::MsgButtons::YesNoDefaultNo) ==
          platform::MsgResult::Yes;
 }
