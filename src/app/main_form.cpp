@@ -313,7 +313,10 @@ bool TForm1::FolderSourceSelected() { return radioButton3_->Checked(); }
 void TForm1::imgMenuClick() { sv_->SetOpened(!sv_->Opened()); }
 
 void TForm1::JvLinkLabel6Click() {
-  platform::ShellOpen({nullptr, L"open", appDir_ + exec::kHelpFile, L"", L"", SW_SHOW});
+  // Where no program opens .html files (a bare Wine, for one), the user learns why.
+  const std::wstring help = appDir_ + exec::kHelpFile;
+  if (const int error = platform::ShellOpen({nullptr, L"open", help, L"", L"", SW_SHOW}); error != 0)
+    ShowError(exec::HelpNotOpenedMessage(help, error));
 }
 
 void TForm1::ExecuteAction(size_t index) {

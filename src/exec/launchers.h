@@ -58,5 +58,8 @@ inline constexpr const wchar_t* kAdkDownloadUrl =
 inline constexpr const wchar_t* kMdtDownloadUrl = L"https://www.microsoft.com/en-us/download/details.aspx?id=54259";
 // The help page shipped beside the program.
 inline constexpr const wchar_t* kHelpFile = L"Hilfe.html";
+// The error box when the shell did not open the help: the file and the reason for the
+// shell's code.
+std::wstring HelpNotOpenedMessage(const std::wstring& helpFile, int shellError);
 
 }  // namespace exec

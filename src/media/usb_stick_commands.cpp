@@ -24,6 +24,28 @@ std::wstring UsbWriterParameters(const StickChoices& choices, const std::wstring
   return parameters;
 }
 
+bool NoFolderChosen(std::wstring_view folder) { return folder.find_first_not_of(L" \t") == std::wstring_view::npos; }
+
+std::vector<std::wstring> InstallImagePaths(const std::wstring& folder) {
+  return {folder + L"\\sources\\install.wim", folder + L"\\sources\\install.esd", folder + L"\\sources\\install.swm"};
+}
+
+bool IsFullPath(std::wstring_view path) {
+  const auto slash = [&path](size_t i) { return i < path.size() && (path[i] == L'\\' || path[i] == L'/'); };
+  const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  if (path.size() >= 3 && letter(path[0]) && path[1] == L':' && slash(2)) return true;
+  if (!slash(0) || !slash(1)) return false;
+  // A share: a server's name, a share's name and a name inside it.
+  size_t i = 2;
+  for (int part = 0; part < 2; ++part) {
+    const size_t start = i;
+    while (i < path.size() && !slash(i)) ++i;
+    if (i == start || !slash(i)) return false;
+    ++i;
+  }
+  return i < path.size();
+}
+
 bool ValidVolumeLabel(std::wstring_view label) { return usbwriter::FatVolumeLabel(label).has_value(); }
 
 unsigned long long ImageFileBytes(unsigned long long filesBytes) {
@@ -50,7 +72,11 @@ std::wstring UsbWriterMissingMessage(const std::wstring& appDir) {
 }
 
 std::wstring FolderWithSize(const std::wstring& folder, unsigned long long bytes) {
-  return folder + L" (" + Gigabytes(bytes) + L")";
+  // Tenths of a MB (10^6 bytes), rounded as the GB are; from what rounds to 1000,0 MB on, GB.
+  const unsigned long long tenths = bytes / 100'000 + (bytes % 100'000 >= 50'000 ? 1 : 0);
+  const std::wstring size =
+      tenths >= 10'000 ? Gigabytes(bytes) : std::to_wstring(tenths / 10) + L"," + std::to_wstring(tenths % 10) + L" MB";
+  return folder + L" (" + size + L")";
 }
 
 }  // namespace media

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace media {
 
@@ -35,7 +36,20 @@ unsigned long long ImageFileBytes(unsigned long long filesBytes);
 // without regard to case).
 bool PathInFolder(std::wstring_view path, std::wstring_view folder);
 
+// Whether the text names no folder at all (empty or blanks only).
+bool NoFolderChosen(std::wstring_view folder);
+// What Setup installs Windows from: sources\install.wim, install.esd, or the first part of
+// a split image, install.swm. Without one of them the stick starts Setup (or Windows PE),
+// but cannot install Windows.
+std::vector<std::wstring> InstallImagePaths(const std::wstring& folder);
+
+// A path that names its drive or share: "D:\..." or "\\server\share\..." (either slash).
+// Anything else would be taken relative to the program's current folder.
+bool IsFullPath(std::wstring_view path);
+
 // Texts.
+inline constexpr const wchar_t* kNoInstallationFolderChosen =
+    L"Kein Installationsordner gewählt: Wählen Sie auf „1. Vorbereitungen“ den Ordner mit den Installationsdateien.";
 inline constexpr const wchar_t* kNoInstallationFolder =
     L"Kein Installationsordner gefunden: Im gewählten Ordner fehlt sources\\boot.wim.";
 inline constexpr const wchar_t* kBadVolumeLabel =
@@ -43,6 +57,12 @@ inline constexpr const wchar_t* kBadVolumeLabel =
     L"Ziffern, Leerzeichen (nicht am Anfang) und ! # $ % & ' ( ) - @ ^ _ ` { } ~.";
 inline constexpr const wchar_t* kNoDiskChosen = L"Fehler: Kein USB-Datenträger ausgewählt.";
 inline constexpr const wchar_t* kNoImageFile = L"Fehler: Keine Image-Datei angegeben.";
+inline constexpr const wchar_t* kImagePathNotFull =
+    L"Fehler: Die Image-Datei braucht einen vollständigen Pfad mit Laufwerk oder Freigabe, etwa "
+    L"D:\\Images\\stick.img oder \\\\Server\\Freigabe\\stick.img.";
+inline constexpr const wchar_t* kNoInstallImageQuestion =
+    L"Im Installationsordner fehlt sources\\install.wim (oder install.esd): Von diesem Stick kann Windows nicht "
+    L"installiert werden. Trotzdem schreiben?";
 inline constexpr const wchar_t* kImageInInstallationFolder =
     L"Fehler: Die Image-Datei darf nicht im Installationsordner liegen.";
 inline constexpr const wchar_t* kImageFolderMissing = L"Fehler: Der Ordner der Image-Datei existiert nicht.";
@@ -67,7 +87,7 @@ inline constexpr const wchar_t* kStickCancelledLine =
 std::wstring EraseQuestion(const std::wstring& diskName);
 // "Fehler: usbwriter.exe in <AppDir>Tools nicht gefunden."
 std::wstring UsbWriterMissingMessage(const std::wstring& appDir);
-// The folder and the size of its files: "C:\Files (5,3 GB)".
+// The folder and the size of its files: "C:\Files (5,3 GB)", below 1 GB in MB: "C:\Files (26,2 MB)".
 std::wstring FolderWithSize(const std::wstring& folder, unsigned long long bytes);
 
 }  // namespace media

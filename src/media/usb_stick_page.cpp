@@ -21,8 +21,12 @@ const ui::ControlRow<UsbStickPage> kRows[] = {
     {{.kind = Kind::GroupBox, .name = kGroup, .x = 56, .y = 0, .w = 620, .h = 292,
       .text = L"USB-Stick aus dem Installationsordner schreiben"}},
     {{.kind = Kind::Label, .name = L"Label40", .parent = kGroup, .x = 15, .y = 30, .text = L"Installationsordner:"}},
-    {{.kind = Kind::Edit, .name = L"edtStickFolder", .parent = kGroup, .x = 185, .y = 26, .w = 420, .h = 25,
+    {{.kind = Kind::Edit, .name = L"edtStickFolder", .parent = kGroup, .x = 185, .y = 26, .w = 395, .h = 25,
       .flags = ui::kReadOnly}},
+    // The folder is chosen on "1. Vorbereitungen": its button leads there.
+    {{.kind = Kind::Button, .name = L"btnStickFolder", .parent = kGroup, .x = 580, .y = 26, .w = 25, .h = 25,
+      .text = L"..."},
+     &UsbStickPage::btnStickFolderClick},
     {{.kind = Kind::Label, .name = L"Label41", .parent = kGroup, .x = 15, .y = 66, .text = L"USB-Datenträger:"}},
     {{.kind = Kind::ComboBox, .name = L"cbUsbDisk", .parent = kGroup, .x = 185, .y = 62, .w = 300, .h = 25,
       .flags = ui::kListOnly}},
@@ -113,7 +117,7 @@ void UsbStickPage::tabUsbStickShow() {
 }
 
 void UsbStickPage::ShowFolder(const std::wstring& folder) {
-  if (!platform::FileExists(BootWimPath(folder))) {
+  if (NoFolderChosen(folder) || !platform::FileExists(BootWimPath(folder))) {
     folder_->SetText(folder);
     return;
   }
@@ -128,6 +132,17 @@ void UsbStickPage::ShowTarget() {
 }
 
 void UsbStickPage::chkImageFileClick() { ShowTarget(); }
+
+void UsbStickPage::btnStickFolderClick() { host_.ShowPage(host::MainPage::Prepare); }
+
+bool UsbStickPage::InstallImageThereOrAccepted(const std::wstring& folder) {
+  const std::vector<std::wstring> images = InstallImagePaths(folder);
+  if (std::any_of(images.begin(), images.end(), [](const std::wstring& path) { return platform::FileExists(path); }))
+    return true;
+  // Yes is right for a stick that is only to start Windows PE, which needs boot.wim alone.
+  return host_.ShowMessage(kNoInstallImageQuestion, platform::MsgKind::Warning, platform::MsgButtons::YesNoDefaultNo) ==
+         platform::MsgResult::Yes;
+}
 
 void UsbStickPage::btnRefreshDisksClick() { RefreshDisks(true); }
 
@@ -192,6 +207,7 @@ std::optional<OfferedDisk> UsbStickPage::ChosenDisk(const std::wstring& folder, 
     host_.ShowError(StickTooSmallMessage(disk->sizeBytes, StickBytesNeeded(filesBytes)));
     return std::nullopt;
   }
+  if (!InstallImageThereOrAccepted(folder)) return std::nullopt;
   if (host_.ShowMessage(EraseQuestion(disk->name), platform::MsgKind::Confirmation,
                         platform::MsgButtons::YesNoDefaultNo) != platform::MsgResult::Yes)
     return std::nullopt;
@@ -204,6 +220,11 @@ std::optional<std::wstring> UsbStickPage::ImageTarget(const std::wstring& folder
     host_.ShowError(kNoImageFile);
     return std::nullopt;
   }
+  // A relative name would land in whatever folder the program runs in.
+  if (!IsFullPath(raw)) {
+    host_.ShowError(kImagePathNotFull);
+    return std::nullopt;
+  }
   const std::wstring target = platform::UserPath(raw);
   // The writer reads the folder while it writes the image: an image inside it would be read too.
   if (PathInFolder(target, folder)) {
@@ -214,6 +235,7 @@ std::optional<std::wstring> UsbStickPage::ImageTarget(const std::wstring& folder
     host_.ShowError(kImageFolderMissing);
     return std::nullopt;
   }
+  if (!InstallImageThereOrAccepted(folder)) return std::nullopt;
   if (platform::FileExists(target)) {
     if (host_.ShowMessage(imaging::OverwriteQuestion(raw), platform::MsgKind::Confirmation,
                           platform::MsgButtons::OkCancel) != platform::MsgResult::Ok)
@@ -228,6 +250,11 @@ void UsbStickPage::btnWriteStickClick() {
   // A job still running keeps its page, its status line and its files.
   if (!host_.RunnerFree()) return;
   const std::wstring chosenFolder = host_.InstallationFilesFolder();
+  // An empty field would be looked for at the root of the current drive.
+  if (NoFolderChosen(chosenFolder)) {
+    host_.ShowError(kNoInstallationFolderChosen);
+    return;
+  }
   if (!platform::FileExists(BootWimPath(chosenFolder))) {
     host_.ShowError(kNoInstallationFolder);
     return;

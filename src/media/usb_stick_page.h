@@ -20,6 +20,7 @@ class UsbStickPage {
   void tabUsbStickShow();
   void btnRefreshDisksClick();
   void chkImageFileClick();
+  void btnStickFolderClick();
   void btnWriteStickClick();
 
  private:
@@ -38,6 +39,9 @@ class UsbStickPage {
   // The image file to write, any older one removed after the overwrite question; nothing
   // when the user stopped or after the error box.
   std::optional<std::wstring> ImageTarget(const std::wstring& folder);
+  // True when the folder holds an image Setup installs from, or the user wants the stick
+  // without one after the warning.
+  bool InstallImageThereOrAccepted(const std::wstring& folder);
   Outcome Write(const std::wstring& parameters, const std::wstring& imageFile, bool verify);
   void ShowOutcome(Outcome outcome, bool image);
 

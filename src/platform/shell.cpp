@@ -54,14 +54,16 @@ namespace {
 std::function<void(const ShellOpenCall&)> g_openRecorder;
 }
 
-void ShellOpen(const ShellOpenCall& call) {
+int ShellOpen(const ShellOpenCall& call) {
   if (g_openRecorder) {
     g_openRecorder(call);
-    return;
+    return 0;
   }
-  ShellExecuteW(call.owner, call.verb.empty() ? nullptr : call.verb.c_str(), call.file.c_str(),
-                call.parameters.empty() ? nullptr : call.parameters.c_str(),
-                call.folder.empty() ? nullptr : call.folder.c_str(), call.show);
+  const INT_PTR result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(call.owner, call.verb.empty() ? nullptr : call.verb.c_str(), call.file.c_str(),
+                    call.parameters.empty() ? nullptr : call.parameters.c_str(),
+                    call.folder.empty() ? nullptr : call.folder.c_str(), call.show));
+  return result > 32 ? 0 : static_cast<int>(result);
 }
 
 void SetShellOpenRecorder(std::function<void(const ShellOpenCall&)> recorder) { g_openRecorder = std::move(recorder); }

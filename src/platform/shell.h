@@ -34,12 +34,14 @@ inline constexpr FILEOP_FLAGS kRecycleFlags =
     FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_FILESONLY | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;  // 0x06D4
 
 // The shell's plain "open" (Explorer, the web browser). Tests put a recorder in place.
+// Returns 0 when the shell took the call (a recorded call counts as taken), else the code
+// ShellExecute gave back (at most 32; see ShellErrorReason). The shell shows no box of its own.
 struct ShellOpenCall {
   HWND owner;
   std::wstring verb, file, parameters, folder;
   int show;
 };
-void ShellOpen(const ShellOpenCall& call);
+int ShellOpen(const ShellOpenCall& call);
 void SetShellOpenRecorder(std::function<void(const ShellOpenCall&)> recorder);
 
 }  // namespace platform

@@ -214,7 +214,14 @@ std::wstring PickerEdit::Text() const {
   return text;
 }
 
-void PickerEdit::SetText(std::wstring_view text) { SetWindowTextW(edit_, std::wstring(text).c_str()); }
+void PickerEdit::SetText(std::wstring_view text) {
+  SetWindowTextW(edit_, std::wstring(text).c_str());
+  // A path longer than the field shows its end, the name of the file or folder, with the
+  // caret after it.
+  const int end = GetWindowTextLengthW(edit_);
+  SendMessageW(edit_, EM_SETSEL, end, end);
+  SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+}
 
 void PickerEdit::SetEnabled(bool enabled) {
   CustomWindow::SetEnabled(enabled);

@@ -128,6 +128,7 @@ class PickerEdit : public CustomWindow {
   enum class Mode { OpenFile, OpenOrNewFile, Folder };
   PickerEdit(std::wstring name, HWND parent, const RECT& px, Mode mode, std::wstring title, std::wstring filter);
   std::wstring Text() const override;
+  // A text longer than the field shows its end (a path: the name of its file or folder).
   void SetText(std::wstring_view text) override;
   void SetEnabled(bool enabled) override;
   void SetPickerFont(HFONT font);

@@ -146,6 +146,38 @@ TEST(UsbStickCommands, ImageSizeAndPlace) {
             L"Alle Daten auf SanDisk Ultra, 15,9 GB, E: werden gelöscht. Fortfahren?");
 }
 
+TEST(UsbStickCommands, TheFolderAndWhatItHolds) {
+  EXPECT_EQ(media::FolderWithSize(L"C:\\Files", 5'300'000'000), L"C:\\Files (5,3 GB)");
+  EXPECT_EQ(media::FolderWithSize(L"C:\\Files", 26'214'400), L"C:\\Files (26,2 MB)") << "below 1 GB in MB";
+  EXPECT_EQ(media::FolderWithSize(L"C:\\Files", 7), L"C:\\Files (0,0 MB)");
+  EXPECT_EQ(media::FolderWithSize(L"C:\\Files", 999'949'999), L"C:\\Files (999,9 MB)");
+  EXPECT_EQ(media::FolderWithSize(L"C:\\Files", 999'950'000), L"C:\\Files (1,0 GB)") << "never 1000,0 MB";
+  EXPECT_TRUE(media::NoFolderChosen(L""));
+  EXPECT_TRUE(media::NoFolderChosen(L" \t "));
+  EXPECT_FALSE(media::NoFolderChosen(L"C:\\Files"));
+  EXPECT_EQ(media::InstallImagePaths(L"C:\\Files"),
+            (std::vector<std::wstring>{L"C:\\Files\\sources\\install.wim", L"C:\\Files\\sources\\install.esd",
+                                       L"C:\\Files\\sources\\install.swm"}));
+}
+
+TEST(UsbStickCommands, OnlyAFullPathForTheImageFile) {
+  const struct {
+    const wchar_t* path;
+    bool full;
+  } cases[] = {
+      {L"D:\\Images\\stick.img", true},     {L"d:/stick.img", true},
+      {L"\\\\server\\share\\stick.img", true}, {L"//server/share/stick.img", true},
+      {L"\\\\?\\D:\\stick.img", true},
+      {L"Gre Stick 2025", false},            {L"Images\\stick.img", false},
+      {L"\\Images\\stick.img", false},      {L"D:stick.img", false},
+      {L"D:", false},                        {L"1:\\stick.img", false},
+      {L"\\\\server\\share", false},       {L"\\\\server\\share\\", false},
+      {L"\\\\server\\\\stick.img", false},  {L"\\\\\\share\\stick.img", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(media::IsFullPath(c.path), c.full) << testing::PrintToString(c.path);
+}
+
 TEST(Utf8Stream, ACharacterCutByTheBlockEndWaitsForItsRest) {
   const struct {
     std::string bytes;

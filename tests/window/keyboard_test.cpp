@@ -183,8 +183,9 @@ TEST_F(UsbStickKeyboardTest, TheStickPageIsReachedAndWorkedWithKeysAlone) {
 
   // Tab walks the group in reading order; the image file field waits for its box, and the
   // two schemes are one stop, the chosen one.
-  const wchar_t* const walk[] = {L"edtStickFolder", L"cbUsbDisk",      L"btnRefreshDisks", L"chkImageFile",
-                                 L"rdMBR",          L"edtVolumeLabel", L"chkVerify",       L"btnWriteStick"};
+  const wchar_t* const walk[] = {L"edtStickFolder", L"btnStickFolder", L"cbUsbDisk", L"btnRefreshDisks",
+                                 L"chkImageFile",   L"rdMBR",          L"edtVolumeLabel", L"chkVerify",
+                                 L"btnWriteStick"};
   for (const wchar_t* name : walk) {
     Key(VK_TAB);
     EXPECT_EQ(GetFocus(), Get<ui::Control>(name).Handle()) << "expected " << Describe(Get<ui::Control>(name).Handle())

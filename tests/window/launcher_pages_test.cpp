@@ -148,6 +148,45 @@ TEST_F(LauncherPagesTest, WebLinksOpenTheirPagesAndChangeNothingElse) {
   EXPECT_EQ(calls.back().file, dir_ + L"Hilfe.html");
 }
 
+// The shell itself, where no program is registered for .html files (the test prefix runs
+// without Wine's HTML engine, which would register one): the error box names the file and why.
+TEST_F(LauncherPagesTest, HelpThatCannotBeOpenedSaysWhichFileAndWhy) {
+  HKEY html = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".html", 0, KEY_READ, &html) == ERROR_SUCCESS) {
+    RegCloseKey(html);
+    GTEST_SKIP() << "a program is registered for .html here; the shell would start it";
+  }
+  const std::wstring help = dir_ + L"Hilfe.html";
+  const struct {
+    const char* name;
+    bool there;
+    std::wstring reason;
+  } cases[] = {
+      {"no program for .html", true,
+       L"Für .html-Dateien ist kein Programm eingetragen. Öffnen Sie die Datei in einem Webbrowser."},
+      {"the file missing", false, L"Die Datei wurde nicht gefunden."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.there) testing_support::WriteFileBytes(help, "<html></html>");
+    else DeleteFileW(help.c_str());
+    dialogs_.messages.clear();
+    Press(L"JvLinkLabel6");
+    // F1, as the keyboard gives it, on a control of the page in view.
+    const HWND control = Get<ui::Control>(L"btnStart").Handle();
+    form_->ShowPage(host::MainPage::Prepare);
+    SetFocus(control);
+    PostMessageW(control, WM_KEYDOWN, VK_F1, 0);
+    form_->ProcessMessages();
+    const std::wstring expected = L"Fehler: Die Hilfe " + help + L" lässt sich nicht öffnen. " + c.reason;
+    ASSERT_EQ(dialogs_.messages.size(), 2u) << "one box for the link, one for F1";
+    for (const auto& shown : dialogs_.messages) {
+      EXPECT_EQ(shown.text, expected);
+      EXPECT_EQ(shown.kind, platform::MsgKind::Error);
+    }
+  }
+}
+
 TEST_F(LauncherPagesTest, DownloadsHasTwoButtonTabs) {
   ui::PageControl& pages = Get<ui::PageControl>(L"PageControl3");
   ASSERT_EQ(pages.PageCount(), 2u);

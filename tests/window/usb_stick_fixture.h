@@ -29,6 +29,7 @@ class UsbStickTest : public MediaTest {
     MediaTest::SetUp();
     files_ = dir_ + L"Files";
     MakeInstallationFiles(files_);
+    WriteFileBytes(files_ + L"\\sources\\install.wim", "wim");  // Windows can be installed from it
     InstallWriter("out   0.00% Lege Partition an\\r\\n\nout  40.00% geschrieben: sources\\\\install.swm\\r\\n\n"
                   "out 100.00% geschrieben\\r\\nPr\xC3\xBC" "fung bestanden.\\r\\n\nexit 0\n");
   }

@@ -30,8 +30,16 @@ TEST_F(UsbStickTest, AbbrechenClosesThePipeTheWriterStopsAndNoImageIsLeft) {
   ui::Button& cancel = form_->Jobs().Log().btnCancel();
   auto cancelWhenWriting = [this, &cancel] {
     dialogs_.answers = {platform::MsgResult::Yes, platform::MsgResult::Yes};
-    testing_support::WhenTrue([this] { return LogHas(L" 10.00% geschrieben: setup.exe"); },
-                              [&cancel] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });
+    // A line of this run: the same line of the run before is still in the log (the last
+    // line so far may yet be taken over by the run's first).
+    const size_t from = std::max<size_t>(LogLines().size(), 1) - 1;
+    testing_support::WhenTrue(
+        [this, from] {
+          const auto lines = LogLines();
+          return lines.size() > from && std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                                                  L" 10.00% geschrieben: setup.exe") != lines.end();
+        },
+        [&cancel] { SendMessageW(cancel.Handle(), BM_CLICK, 0, 0); });
   };
   InstallWriter(SlowWriter(""));
   cancelWhenWriting();

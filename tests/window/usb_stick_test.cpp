@@ -25,7 +25,7 @@ TEST_F(UsbStickTest, OpensFromTheUsbPageAndTheToolsMenuWithTheDisksOfTheListing)
             (std::vector<std::wstring>{L"SanDisk Ultra, 15,9 GB, E:", L"Tiny Stick, 0,2 GB, F:",
                                        L"WD Passport, 500,1 GB, C: G:"}));
   EXPECT_EQ(Get<ui::ComboBox>(L"cbUsbDisk").ItemIndex(), 0);
-  EXPECT_EQ(Get<ui::Edit>(L"edtStickFolder").Text(), files_ + L" (0,0 GB)");
+  EXPECT_EQ(Get<ui::Edit>(L"edtStickFolder").Text(), files_ + L" (0,0 MB)") << "below 1 GB in MB";
   const auto records = ReadRecords(Writer());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].commandLine, Writer() + L" --list");
@@ -43,6 +43,14 @@ TEST_F(UsbStickTest, OpensFromTheUsbPageAndTheToolsMenuWithTheDisksOfTheListing)
   Pump();
   EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"tabUsbStick").Handle()));
   EXPECT_TRUE(dialogs_.messages.empty());
+
+  // The folder is chosen on "1. Vorbereitungen": the button beside the field leads there.
+  const HWND folderButton = Get<ui::Control>(L"btnStickFolder").Handle();
+  SetFocus(folderButton);  // as a click of the user's leaves it
+  Click(L"btnStickFolder");
+  EXPECT_EQ(form_->PageControl1().ActivePageIndex(), static_cast<int>(host::MainPage::Prepare));
+  EXPECT_TRUE(IsWindowVisible(Get<ui::Control>(L"edtFileFolder").Handle()));
+  EXPECT_TRUE(GetFocus() && IsWindowVisible(GetFocus())) << "the focus went along";
 }
 
 TEST_F(UsbStickTest, WritesTheStickElevatedWithItsLinesAndBarInTheLog) {
@@ -92,6 +100,60 @@ TEST_F(UsbStickTest, NoToTheQuestionWritesNothing) {
   EXPECT_EQ(form_->PageControl1().ActivePageIndex(), static_cast<int>(host::MainPage::Tools));
 }
 
+TEST_F(UsbStickTest, AFolderWithoutAnImageToInstallIsWrittenOnlyAfterTheWarning) {
+  OpenPage();
+  using platform::MsgResult;
+  const std::wstring image = dir_ + L"ISO\\stick.img";
+  const std::wstring warning = media::kNoInstallImageQuestion;
+  const std::wstring erase = L"Alle Daten auf SanDisk Ultra, 15,9 GB, E: werden gelöscht. Fortfahren?";
+  const std::wstring overwrite = L"Die Datei " + image + L" ist bereits vorhenden\rDie Datei wird überschrieben.";
+  const struct {
+    const char* name;
+    const wchar_t* setupImage;  // what sources holds beside boot.wim, if anything
+    bool toImage;
+    std::vector<MsgResult> answers;
+    std::vector<std::wstring> asked;
+    bool written;
+  } cases[] = {
+      {"Nein writes nothing", nullptr, false, {MsgResult::No}, {warning}, false},
+      {"Nein keeps an older image", nullptr, true, {MsgResult::No}, {warning}, false},
+      {"Ja, for a Windows PE stick: then the erase question", nullptr, false, {MsgResult::Yes, MsgResult::Yes},
+       {warning, erase}, true},
+      {"Ja, then the overwrite question", nullptr, true, {MsgResult::Yes, MsgResult::Ok}, {warning, overwrite}, true},
+      {"install.esd", L"install.esd", false, {MsgResult::Yes}, {erase}, true},
+      {"a split image", L"install.swm", false, {MsgResult::Yes}, {erase}, true},
+      {"install.wim, to an image", L"install.wim", true, {MsgResult::Ok}, {overwrite}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const wchar_t* name : {L"install.wim", L"install.esd", L"install.swm"})
+      DeleteFileW((files_ + L"\\sources\\" + name).c_str());
+    if (c.setupImage) WriteFileBytes(files_ + L"\\sources\\" + c.setupImage, "wim");
+    if (Get<ui::CheckBox>(L"chkImageFile").Checked() != c.toImage) Click(L"chkImageFile");
+    if (c.toImage) {
+      SetText(L"edtImageFile", image);
+      WriteFileBytes(image, "older image");
+    }
+    const size_t writesBefore = Writes().size();
+    SetStatusMark();
+    dialogs_.messages.clear();
+    dialogs_.answers.assign(c.answers.begin(), c.answers.end());
+    Click(L"btnWriteStick");
+    EXPECT_EQ(MessageTexts(), c.asked);
+    if (!dialogs_.messages.empty() && dialogs_.messages[0].text == warning) {
+      EXPECT_EQ(dialogs_.messages[0].kind, platform::MsgKind::Warning);
+      EXPECT_EQ(dialogs_.messages[0].buttons, platform::MsgButtons::YesNoDefaultNo) << "Nein is the default";
+    }
+    EXPECT_EQ(Writes().size(), writesBefore + (c.written ? 1 : 0));
+    if (!c.written) {
+      EXPECT_EQ(Status(), L"vorher");
+      if (c.toImage) {
+        EXPECT_EQ(ReadFileBytes(image), "older image");
+      }
+    }
+  }
+}
+
 TEST_F(UsbStickTest, AnImageFileGetsItsRoomAndAnExistingOneIsReplacedOnlyAfterTheQuestion) {
   OpenPage();
   const std::wstring image = dir_ + L"ISO\\stick.img";
@@ -100,11 +162,23 @@ TEST_F(UsbStickTest, AnImageFileGetsItsRoomAndAnExistingOneIsReplacedOnlyAfterTh
   Click(L"btnWriteStick");
   EXPECT_TRUE(dialogs_.messages.empty()) << "no disk is erased: no question";
   ASSERT_EQ(Writes().size(), 1u);
-  // Four bytes of files and a GiB of room, rounded up to whole GiB.
+  // Seven bytes of files and a GiB of room, rounded up to whole GiB.
   EXPECT_NE(Writes()[0].commandLine.find(L" --verify --size 2147483648 \"" + files_ + L"\" \"" + image + L"\""),
             std::wstring::npos)
       << platform::ToUtf8(Writes()[0].commandLine);
   EXPECT_EQ(Status(), L"Image-Datei fertig. Prüfung bestanden.");
+
+  // A path longer than the field shows its end, the file's name.
+  const std::wstring deep = dir_ + L"ISO\\" + std::wstring(120, L'x') + L"\\stick.img";
+  SetText(L"edtImageFile", deep);
+  const HWND edit = Get<ui::PickerEdit>(L"edtImageFile").EditHandle();
+  EXPECT_GT(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the start scrolled out of sight";
+  RECT field{};
+  GetClientRect(edit, &field);
+  const LRESULT lastChar = SendMessageW(edit, EM_POSFROMCHAR, deep.size() - 1, 0);
+  EXPECT_GE(static_cast<short>(LOWORD(lastChar)), 0);
+  EXPECT_LT(static_cast<short>(LOWORD(lastChar)), field.right) << "the last character in sight";
+  SetText(L"edtImageFile", image);
 
   // An image that is there: the overwrite question; Abbrechen keeps it and runs nothing.
   WriteFileBytes(image, "older image");
@@ -137,7 +211,8 @@ TEST_F(UsbStickTest, EachRefusalComesBeforeAnyQuestionAndChangesNothing) {
   const std::string writer = listing + "exit 0\n";
   InstallStandin(Writer(), writer);
   OpenPage();
-  // A file of 300 MB (sparse) makes the files larger than the small stick.
+  // A file of 300 MB (sparse) makes the files larger than the small stick. Each other case
+  // starts without it, so without install.wim: the refusal comes before that warning too.
   const std::wstring large = files_ + L"\\sources\\install.wim";
   const struct {
     const char* name;
@@ -146,6 +221,18 @@ TEST_F(UsbStickTest, EachRefusalComesBeforeAnyQuestionAndChangesNothing) {
   } cases[] = {
       {"no installation folder", [&] { DeleteFileW((files_ + L"\\sources\\boot.wim").c_str()); },
        media::kNoInstallationFolder},
+      {"no folder chosen",
+       [&] {
+         ChooseSource(3);
+         SetText(L"edtFileFolder", L"");
+       },
+       media::kNoInstallationFolderChosen},
+      {"blanks for a folder",
+       [&] {
+         ChooseSource(3);
+         SetText(L"edtFileFolder", L"   ");
+       },
+       media::kNoInstallationFolderChosen},
       {"a name FAT does not keep", [&] { SetText(L"edtVolumeLabel", L"ÄRGER"); }, media::kBadVolumeLabel},
       {"a name too long", [&] { SetText(L"edtVolumeLabel", L"VIEL ZU LANG"); }, media::kBadVolumeLabel},
       {"no disk chosen", [&] { Get<ui::ComboBox>(L"cbUsbDisk").SetItemIndex(-1); }, media::kNoDiskChosen},
@@ -172,6 +259,12 @@ TEST_F(UsbStickTest, EachRefusalComesBeforeAnyQuestionAndChangesNothing) {
        },
        L"Fehler: Der USB-Stick ist zu klein. Er fasst 0,2 GB, die Installationsdateien brauchen mindestens 0,3 GB."},
       {"no image file", [&] { ChooseImage(L"  "); }, media::kNoImageFile},
+      // Each would land in whatever folder the program runs in (a name alone: the program's).
+      {"an image file without a path", [&] { ChooseImage(L"Gre Stick 2025"); }, media::kImagePathNotFull},
+      {"an image path below the current folder", [&] { ChooseImage(L"ISO\\stick.img"); }, media::kImagePathNotFull},
+      {"an image path without its drive", [&] { ChooseImage(L"\\ISO\\stick.img"); }, media::kImagePathNotFull},
+      {"an image path on a drive's current folder", [&] { ChooseImage(dir_.substr(0, 2) + L"stick.img"); },
+       media::kImagePathNotFull},
       {"an image inside the installation files", [&] { ChooseImage(files_ + L"\\stick.img"); },
        media::kImageInInstallationFolder},
       {"an image in a folder that is not there", [&] { ChooseImage(dir_ + L"fehlt\\stick.img"); },
