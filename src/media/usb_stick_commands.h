@@ -56,6 +56,8 @@ inline constexpr const wchar_t* kBadVolumeLabel =
     L"Fehler: Der Datenträgername muss 1 bis 11 Zeichen lang sein. Erlaubt sind Buchstaben A-Z ohne Umlaute, "
     L"Ziffern, Leerzeichen (nicht am Anfang) und ! # $ % & ' ( ) - @ ^ _ ` { } ~.";
 inline constexpr const wchar_t* kNoDiskChosen = L"Fehler: Kein USB-Datenträger ausgewählt.";
+// On the status line when "Aktualisieren" found no USB disk to offer.
+inline constexpr const wchar_t* kNoUsbDisks = L"Keine USB-Datenträger gefunden.";
 inline constexpr const wchar_t* kNoImageFile = L"Fehler: Keine Image-Datei angegeben.";
 inline constexpr const wchar_t* kImagePathNotFull =
     L"Fehler: Die Image-Datei braucht einen vollständigen Pfad mit Laufwerk oder Freigabe, etwa "

@@ -161,6 +161,7 @@ void UsbStickPage::RefreshDisks(bool userAsked) {
     return;
   }
   listing_.clear();
+  listingAsked_ = userAsked;
   lister_.commandLine = UsbWriterListCommand(host_.AppDir());
   try {
     lister_.Run();
@@ -183,6 +184,9 @@ void UsbStickPage::FillDisks(const std::vector<std::wstring>& lines) {
   }
   disks_->SetItems(names);
   disks_->SetItemIndex(index);
+  // "Aktualisieren" answers on the status line: an empty list never without a word.
+  if (listingAsked_) host_.SetStatus(offered_.empty() ? kNoUsbDisks : L"");
+  listingAsked_ = false;
 }
 
 std::optional<OfferedDisk> UsbStickPage::ChosenDisk(const std::wstring& folder, unsigned long long filesBytes) {

@@ -57,6 +57,7 @@ class UsbStickPage {
   std::vector<DiskFacts> listed_;     // the writer's last listing
   std::vector<OfferedDisk> offered_;  // what the list shows, in its order
   platform::ConsoleProcess lister_;     // the writer's listing, hidden
+  bool listingAsked_ = false;           // the running listing is the user's "Aktualisieren"
   std::vector<std::wstring> listing_;  // its output lines so far
 };
 

@@ -37,6 +37,18 @@ TEST_F(UsbStickTest, OpensFromTheUsbPageAndTheToolsMenuWithTheDisksOfTheListing)
   for (int i = 0; i < 100; ++i, Sleep(20)) Pump();
   EXPECT_EQ(Get<ui::ComboBox>(L"cbUsbDisk").ItemIndex(), 2);
 
+  // Without a USB disk, "Aktualisieren" says so on the page.
+  InstallStandin(Writer(), "ifarg --list\nexit 0\nendif\n");
+  Click(L"btnRefreshDisks");
+  ASSERT_TRUE(testing_support::WaitForRecords(Writer(), 1));
+  for (int i = 0; i < 200 && !Get<ui::ComboBox>(L"cbUsbDisk").Items().empty(); ++i, Sleep(20)) Pump();
+  EXPECT_TRUE(Get<ui::ComboBox>(L"cbUsbDisk").Items().empty());
+  EXPECT_EQ(Status(), media::kNoUsbDisks);
+  InstallWriter("exit 0\n");
+  Click(L"btnRefreshDisks");
+  WaitForDisks();
+  EXPECT_EQ(Status(), L"") << "the disks are back: nothing left to say";
+
   // The twelfth link of the Tools menu opens the same page.
   form_->Tools().actToolsExecute();
   form_->Tools().HtLabel1UrlClick(L"USBStick");
